@@ -1,0 +1,131 @@
+// The platform layer over POSIX.
+#include "common/platform.hpp"
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace movra {
+namespace {
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The program's full path: as given when it holds a slash, else the first
+// executable match in an absolute entry of PATH.
+std::string resolveProgram(const std::string& program) {
+    if (program.find('/') != std::string::npos) return program;
+    const char* path = std::getenv("PATH");
+    std::string entries = path ? path : "";
+    std::size_t from = 0;
+    while (from <= entries.size()) {
+        std::size_t to = entries.find(':', from);
+        if (to == std::string::npos) to = entries.size();
+        const std::string folder = entries.substr(from, to - from);
+        if (!folder.empty() && folder[0] == '/') {
+            const std::string candidate = joinPieces('/', {folder, program});
+            if (::access(candidate.c_str(), X_OK) == 0 && !isFolder(candidate)) return candidate;
+        }
+        from = to + 1;
+    }
+    return {};
+}
+
+class PosixPlatform final : public Platform {
+public:
+    std::string env(const std::string& name) override {
+        const char* value = std::getenv(name.c_str());
+        return value ? value : "";
+    }
+
+    std::string tempFolder() override {
+        std::string folder = env("TMPDIR");
+        if (folder.empty()) folder = "/tmp";
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        return folder;
+    }
+
+    std::string joinPath(const std::vector<std::string>& pieces) override {
+        return joinPieces('/', pieces);
+    }
+
+    bool makeFolders(const std::string& path) override {
+        if (path.empty()) return false;
+        for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+            ::mkdir(path.substr(0, at).c_str(), 0755);
+        }
+        ::mkdir(path.c_str(), 0755);
+        return isFolder(path);
+    }
+
+    bool writeFile(const std::string& path, std::string_view bytes) override {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
+        if (fd < 0) return false;
+        bool ok = true;
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            ok = wrote > 0;
+            if (ok) done += static_cast<std::size_t>(wrote);
+        }
+        return ::close(fd) == 0 && ok;
+    }
+
+    bool pathExists(const std::string& path) override {
+        struct stat info {};
+        return ::stat(path.c_str(), &info) == 0;
+    }
+
+    Process start(const std::string& program, const std::vector<std::string>& args) override {
+        const std::string resolved = resolveProgram(program);
+        if (resolved.empty()) return {};
+        std::vector<std::string> argv0 = {program};
+        argv0.insert(argv0.end(), args.begin(), args.end());
+        std::vector<char*> argv;
+        for (std::string& a : argv0) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        const int devnull = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Only the three standard streams pass to the child: no listener leaks into it.
+            for (int fd = 0; fd < 3; ++fd) ::dup2(devnull, fd);
+            const long limit = ::sysconf(_SC_OPEN_MAX);
+            for (int fd = 3; fd < (limit > 0 && limit < 65536 ? limit : 65536); ++fd) ::close(fd);
+            ::execv(resolved.c_str(), argv.data());
+            ::_exit(127);
+        }
+        if (devnull >= 0) ::close(devnull);
+        if (pid < 0) return {};
+        return {true, static_cast<std::intptr_t>(pid)};
+    }
+
+    void wait(Process& process) override {
+        if (!process.started) return;
+        int status = 0;
+        while (::waitpid(static_cast<pid_t>(process.handle), &status, 0) < 0 && errno == EINTR) {
+        }
+        process.started = false;
+    }
+
+    void sleepMs(int milliseconds) override {
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+};
+
+}  // namespace
+
+Platform& systemPlatform() {
+    static PosixPlatform platform;
+    return platform;
+}
+
+}  // namespace movra

@@ -1,0 +1,153 @@
+// The platform layer over Win32: UTF-8 inside, UTF-16 at every call, wide APIs only.
+#include "common/platform.hpp"
+
+#include <windows.h>
+
+#include "common/command_line.hpp"
+
+namespace movra {
+namespace {
+
+std::wstring wide(const std::string& text) {
+    if (text.empty()) return {};
+    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring result(static_cast<std::size_t>(size), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size);
+    return result;
+}
+
+std::string narrow(const std::wstring& text) {
+    if (text.empty()) return {};
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                         nullptr, nullptr);
+    std::string result(static_cast<std::size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr,
+                        nullptr);
+    return result;
+}
+
+bool isFolder(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+// A handle on the null device that the child may inherit.
+HANDLE openNullDevice() {
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    return CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                       OPEN_EXISTING, 0, nullptr);
+}
+
+class Win32Platform final : public Platform {
+public:
+    std::string env(const std::string& name) override {
+        const std::wstring key = wide(name);
+        DWORD size = GetEnvironmentVariableW(key.c_str(), nullptr, 0);
+        if (size == 0) return {};
+        std::wstring value(size, L'\0');
+        size = GetEnvironmentVariableW(key.c_str(), value.data(), size);
+        value.resize(size);
+        return narrow(value);
+    }
+
+    std::string tempFolder() override {
+        wchar_t buffer[MAX_PATH + 2];
+        const DWORD size = GetTempPathW(MAX_PATH + 1, buffer);
+        std::wstring folder(buffer, size);
+        while (folder.size() > 3 && (folder.back() == L'\\' || folder.back() == L'/')) folder.pop_back();
+        return narrow(folder);
+    }
+
+    std::string joinPath(const std::vector<std::string>& pieces) override {
+        std::vector<std::string> native = pieces;
+        for (std::string& piece : native) {
+            for (char& c : piece) {
+                if (c == '/') c = '\\';
+            }
+        }
+        return joinPieces('\\', native);
+    }
+
+    bool makeFolders(const std::string& path) override {
+        const std::wstring target = wide(path);
+        if (target.empty()) return false;
+        for (std::size_t at = target.find(L'\\', 1); at != std::wstring::npos; at = target.find(L'\\', at + 1)) {
+            const std::wstring parent = target.substr(0, at);
+            if (!parent.empty() && parent.back() != L':') CreateDirectoryW(parent.c_str(), nullptr);
+        }
+        CreateDirectoryW(target.c_str(), nullptr);
+        return isFolder(target);
+    }
+
+    bool writeFile(const std::string& path, std::string_view bytes) override {
+        const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        bool ok = true;
+        std::size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+            DWORD wrote = 0;
+            ok = WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr) && wrote > 0;
+            done += wrote;
+        }
+        return CloseHandle(file) && ok;
+    }
+
+    bool pathExists(const std::string& path) override {
+        return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    }
+
+    Process start(const std::string& program, const std::vector<std::string>& args) override {
+        std::wstring commandLine = wide(windowsCommandLine(program, args));
+        const HANDLE nullDevice = openNullDevice();
+
+        // Only the null device is inherited: no socket of ours passes to the child.
+        STARTUPINFOEXW startup{};
+        startup.StartupInfo.cb = sizeof(startup);
+        startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+        startup.StartupInfo.hStdInput = nullDevice;
+        startup.StartupInfo.hStdOutput = nullDevice;
+        startup.StartupInfo.hStdError = nullDevice;
+        SIZE_T listSize = 0;
+        InitializeProcThreadAttributeList(nullptr, 1, 0, &listSize);
+        std::string listBytes(listSize, '\0');
+        auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(listBytes.data());
+        HANDLE inherited[] = {nullDevice};
+        const bool listed = nullDevice != INVALID_HANDLE_VALUE &&
+                            InitializeProcThreadAttributeList(list, 1, 0, &listSize) &&
+                            UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited,
+                                                      sizeof(inherited), nullptr, nullptr);
+        if (listed) startup.lpAttributeList = list;
+
+        PROCESS_INFORMATION info{};
+        const BOOL created =
+            CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, listed ? TRUE : FALSE,
+                           listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
+                           &startup.StartupInfo, &info);
+        if (listed) DeleteProcThreadAttributeList(list);
+        if (nullDevice != INVALID_HANDLE_VALUE) CloseHandle(nullDevice);
+        if (!created) return {};
+        CloseHandle(info.hThread);
+        return {true, reinterpret_cast<std::intptr_t>(info.hProcess)};
+    }
+
+    void wait(Process& process) override {
+        if (!process.started) return;
+        const HANDLE handle = reinterpret_cast<HANDLE>(process.handle);
+        WaitForSingleObject(handle, INFINITE);
+        CloseHandle(handle);
+        process.started = false;
+    }
+
+    void sleepMs(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+};
+
+}  // namespace
+
+Platform& systemPlatform() {
+    static Win32Platform platform;
+    return platform;
+}
+
+}  // namespace movra
