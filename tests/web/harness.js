@@ -1,0 +1,269 @@
+'use strict';
+// Browser test harness for the web application.
+//
+// Each test file calls `setup()` once at its top level. That registers before/after hooks which
+//   - start the Linux Launcher (env MOVRA_LAUNCHER, default build/MOVRA-CONTRACTOR-MANAGEMENT) with a
+//     fake browser first on PATH and a private XDG_DATA_HOME, and wait until http://127.0.0.1:19744/ answers;
+//   - launch Debian's Chromium through playwright-core;
+// and stop both when the file is done. Each test then opens a fresh browser context with `app.open(t, options)`.
+//
+//   const { test } = require('node:test');
+//   const { setup, storage } = require('./harness');
+//   const app = setup();
+//   test('first start', async (t) => {
+//     const page = await app.open(t);
+//     assert.equal((await storage(page)).movra_contractor_lang, 'bn');
+//   });
+//
+// Port 19744 is shared machine-wide: run the suite in a network namespace of its own,
+//   unshare -n sh -c 'ip link set lo up && npm run test:web'
+
+const { before, after } = require('node:test');
+const { spawn } = require('node:child_process');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { chromium } = require('playwright-core');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const BASE = 'http://127.0.0.1:19744/';
+const LAUNCHER = process.env.MOVRA_LAUNCHER || path.join(ROOT, 'build', 'MOVRA-CONTRACTOR-MANAGEMENT');
+const CHROMIUM = process.env.MOVRA_CHROMIUM || '/usr/bin/chromium';
+const CHROMIUM_ARGS = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+  '--disable-component-update', '--disable-sync', '--no-first-run'
+];
+const FAKE_BROWSERS = ['microsoft-edge', 'google-chrome', 'chromium', 'chromium-browser'];
+
+// Storage keys of the page.
+const KEYS = {
+  db: 'movra_contractor_db_v1',
+  auth: 'movra_contractor_auth',
+  lang: 'movra_contractor_lang',
+  theme: 'movra_contractor_theme',
+  device: 'movra_contractor_device_id'
+};
+
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// ---- Launcher with a fake browser ----
+
+// Writes executable stand-ins for the browsers the Launcher looks for. Each records its arguments, one
+// per line, in <dir>/<name>.<pid>.args and then sleeps until killed, since the Launcher lives as long
+// as its browser process.
+function writeFakeBrowsers(dir) {
+  for (const name of FAKE_BROWSERS) {
+    const file = path.join(dir, name);
+    fs.writeFileSync(file,
+      '#!/bin/sh\n' +
+      `printf '%s\\n' "$@" > "${dir}/${name}.$$.args"\n` +
+      'exec sleep 2147483647\n', { mode: 0o755 });
+  }
+}
+
+async function serverAnswers() {
+  try {
+    const res = await fetch(BASE, { signal: AbortSignal.timeout(1000) });
+    await res.arrayBuffer();
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
+// Starts the Launcher and resolves once the asset server answers. Returns a handle for stopLauncher.
+async function startLauncher({ timeoutMs = 15000 } = {}) {
+  if (!fs.existsSync(LAUNCHER)) {
+    throw new Error(`Launcher not found at ${LAUNCHER}: build it or set MOVRA_LAUNCHER`);
+  }
+  if (await serverAnswers()) {
+    throw new Error(`${BASE} already answers: run the tests in a network namespace of their own`);
+  }
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'movra-web-'));
+  const bin = path.join(dir, 'bin');
+  const data = path.join(dir, 'data');
+  fs.mkdirSync(bin);
+  fs.mkdirSync(data);
+  writeFakeBrowsers(bin);
+  const child = spawn(LAUNCHER, [], {
+    detached: true,
+    stdio: 'ignore',
+    env: { ...process.env, PATH: `${bin}:${process.env.PATH}`, XDG_DATA_HOME: data }
+  });
+  let exited = null;
+  child.on('exit', (code, signal) => { exited = { code, signal }; });
+  const handle = { child, dir, bin, data };
+  const deadline = Date.now() + timeoutMs;
+  while (!(await serverAnswers())) {
+    if (exited) {
+      stopLauncher(handle);
+      throw new Error(`Launcher ended before serving: ${JSON.stringify(exited)}`);
+    }
+    if (Date.now() > deadline) {
+      stopLauncher(handle);
+      throw new Error(`${BASE} did not answer within ${timeoutMs} ms`);
+    }
+    await sleep(50);
+  }
+  return handle;
+}
+
+// The fake browser starts recorded so far: [{ name, pid, args }].
+function browserCalls(handle) {
+  return fs.readdirSync(handle.bin)
+    .map(f => /^(.+)\.(\d+)\.args$/.exec(f))
+    .filter(Boolean)
+    .map(([file, name, pid]) => ({
+      name,
+      pid: Number(pid),
+      args: fs.readFileSync(path.join(handle.bin, file), 'utf8').split('\n').slice(0, -1)
+    }));
+}
+
+function killQuietly(pid, signal) {
+  try { process.kill(pid, signal); } catch (e) { /* already gone */ }
+}
+
+// Ends the Launcher (its process group) and every fake browser it started, then removes the temp folder.
+function stopLauncher(handle) {
+  if (!handle) return;
+  killQuietly(-handle.child.pid, 'SIGTERM');
+  killQuietly(handle.child.pid, 'SIGTERM');
+  for (const call of browserCalls(handle)) killQuietly(call.pid, 'SIGTERM');
+  fs.rmSync(handle.dir, { recursive: true, force: true });
+}
+
+// ---- Browser ----
+
+function launchBrowser() {
+  return chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+}
+
+// Opens a fresh context and page on the application.
+//   storage:    { key: value } written to local storage before the page's scripts run (objects are
+//               stored as JSON); it seeds the first load only, so reloads see what the page stored.
+//   signedIn:   true stores a session record, so the sign-in page starts hidden.
+//   clock:      a time (Date, ISO text or ms): the page starts with its clock paused there; advance it
+//               with page.clock.runFor / fastForward, or let it run with page.clock.resume.
+//   timezone:   a time-zone id such as 'Asia/Dhaka'.
+//   viewport:   { width, height }, default 1280 x 800.
+//   config:     members laid over the web configuration (config.js is intercepted).
+//   internals:  names of app.js closure members (functions, constants, variables) made readable as
+//               window.__app.<name>; prefer what the page shows, use this where nothing shows yet.
+//   dialogs:    'accept' (default) or 'dismiss' for alerts and confirmations; each is recorded in
+//               page.dialogs as { type, message }.
+//   path:       address relative to the server root, default ''.
+//   context:    further browser-context options.
+// The context closes when the test ends.
+async function openPage(browser, t, options = {}) {
+  const context = await browser.newContext({
+    viewport: options.viewport || { width: 1280, height: 800 },
+    timezoneId: options.timezone,
+    ...options.context
+  });
+  if (t && typeof t.after === 'function') t.after(() => context.close());
+  const page = await context.newPage();
+  page.dialogs = [];
+  page.on('dialog', dialog => {
+    page.dialogs.push({ type: dialog.type(), message: dialog.message() });
+    (options.dialogs === 'dismiss' ? dialog.dismiss() : dialog.accept()).catch(() => {});
+  });
+  const seed = { ...options.storage };
+  if (options.signedIn) {
+    seed[KEYS.auth] = { user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-TEST', offline: true, last: '2026-07-01T09:05:07.123Z' };
+  }
+  let seeding = null;
+  if (Object.keys(seed).length) {
+    const entries = Object.entries(seed).map(([k, v]) => [k, typeof v === 'string' ? v : JSON.stringify(v)]);
+    seeding = await page.addInitScript(list => {
+      for (const [k, v] of list) localStorage.setItem(k, v);
+    }, entries);
+  }
+  if (options.config) await overrideConfig(page, options.config);
+  if (options.internals) await exposeInternals(page, options.internals);
+  if (options.clock !== undefined) {
+    // Installed a second early, then paused exactly at the time: the page starts with time standing.
+    const time = new Date(options.clock).getTime();
+    await page.clock.install({ time: time - 1000 });
+    await page.clock.pauseAt(time);
+  }
+  await page.goto(BASE + (options.path || ''));
+  if (seeding) await seeding.dispose();
+  return page;
+}
+
+// Lays members over window.MOVRA_CONFIG by appending an assignment to the served config.js.
+async function overrideConfig(page, members) {
+  await page.route('**/config.js', async route => {
+    const response = await route.fetch();
+    const body = (await response.text()) + `\nObject.assign(window.MOVRA_CONFIG, ${JSON.stringify(members)});\n`;
+    await route.fulfill({ response, body });
+  });
+}
+
+// Makes closure members of app.js readable as window.__app.<name> (live getters). It inserts the
+// getters right before the final `start();` call of the served app.js.
+async function exposeInternals(page, names) {
+  for (const n of names) if (!/^[A-Za-z_$][\w$]*$/.test(n)) throw new Error(`not a name: ${n}`);
+  await page.route('**/app.js', async route => {
+    const response = await route.fetch();
+    const source = await response.text();
+    const anchor = source.lastIndexOf('\n  start();');
+    if (anchor < 0) throw new Error('app.js: the start() call was not found');
+    const getters = names.map(n => `get ${n}() { return ${n}; }`).join(', ');
+    const body = source.slice(0, anchor) + `\n  window.__app = { ${getters} };` + source.slice(anchor);
+    await route.fulfill({ response, body });
+  });
+}
+
+// All local-storage entries of the page's origin as { key: text }.
+function storage(page) {
+  return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
+}
+
+// The stored business database, parsed, or null when none is stored.
+async function storedDB(page) {
+  const text = await page.evaluate(key => localStorage.getItem(key), KEYS.db);
+  return text === null ? null : JSON.parse(text);
+}
+
+// Fills the origin's local storage until the browser refuses more, under the key `key`.
+// Returns the number of characters stored there.
+function fillStorage(page, key = 'test_filler') {
+  return page.evaluate(fillKey => {
+    let size = 0;
+    for (let step = 1 << 24; step >= 1; step >>= 1) {
+      try {
+        localStorage.setItem(fillKey, 'x'.repeat(size + step));
+        size += step;
+      } catch (e) { /* too large: try a smaller step */ }
+    }
+    localStorage.setItem(fillKey, 'x'.repeat(size));
+    return size;
+  }, key);
+}
+
+// Registers the per-file hooks and returns { open(t, options), browser(), launcher() }.
+function setup() {
+  let launcher = null;
+  let browser = null;
+  before(async () => {
+    launcher = await startLauncher();
+    browser = await launchBrowser();
+  });
+  after(async () => {
+    if (browser) await browser.close();
+    stopLauncher(launcher);
+  });
+  return {
+    open: (t, options) => openPage(browser, t, options),
+    browser: () => browser,
+    launcher: () => launcher
+  };
+}
+
+module.exports = {
+  BASE, ROOT, KEYS,
+  setup, startLauncher, stopLauncher, browserCalls, launchBrowser, openPage,
+  overrideConfig, exposeInternals, storage, storedDB, fillStorage, sleep
+};
