@@ -31,6 +31,41 @@ bool isFolder(const std::wstring& path) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool isAbsoluteFolder(const std::wstring& folder) {
+    const bool drive = folder.size() >= 3 && folder[1] == L':' && (folder[2] == L'\\' || folder[2] == L'/');
+    return drive || folder.rfind(L"\\\\", 0) == 0;
+}
+
+// The program's full path: as given when it holds a path, else the first file
+// of that name (".exe" added when it has no extension) in an absolute folder
+// of PATH. Unlike CreateProcess's own search, the program's own folder and the
+// working folder are never looked in, so nothing placed beside a program (a
+// setup program in a Downloads folder) is started in place of a system one.
+std::wstring resolveProgram(const std::wstring& program) {
+    if (program.empty() || program.find_first_of(L"\\/:") != std::wstring::npos) return program;
+    const std::wstring name = program.find(L'.') == std::wstring::npos ? program + L".exe" : program;
+    const DWORD size = GetEnvironmentVariableW(L"PATH", nullptr, 0);
+    std::wstring entries(size, L'\0');
+    entries.resize(size > 0 ? GetEnvironmentVariableW(L"PATH", entries.data(), size) : 0);
+    std::size_t from = 0;
+    while (from <= entries.size()) {
+        std::size_t to = entries.find(L';', from);
+        if (to == std::wstring::npos) to = entries.size();
+        std::wstring folder = entries.substr(from, to - from);
+        if (folder.size() >= 2 && folder.front() == L'"' && folder.back() == L'"') {
+            folder = folder.substr(1, folder.size() - 2);
+        }
+        if (isAbsoluteFolder(folder)) {
+            if (folder.back() != L'\\' && folder.back() != L'/') folder += L'\\';
+            const std::wstring candidate = folder + name;
+            const DWORD attributes = GetFileAttributesW(candidate.c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY)) return candidate;
+        }
+        from = to + 1;
+    }
+    return {};
+}
+
 // A handle on the null device that the child may inherit.
 HANDLE openNullDevice() {
     SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
@@ -99,6 +134,8 @@ public:
     }
 
     Process start(const std::string& program, const std::vector<std::string>& args) override {
+        const std::wstring resolved = resolveProgram(wide(program));
+        if (resolved.empty()) return {};
         std::wstring commandLine = wide(windowsCommandLine(program, args));
         const HANDLE nullDevice = openNullDevice();
 
@@ -122,7 +159,7 @@ public:
 
         PROCESS_INFORMATION info{};
         const BOOL created =
-            CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, listed ? TRUE : FALSE,
+            CreateProcessW(resolved.c_str(), commandLine.data(), nullptr, nullptr, listed ? TRUE : FALSE,
                            listed ? EXTENDED_STARTUPINFO_PRESENT : 0, nullptr, nullptr,
                            &startup.StartupInfo, &info);
         if (listed) DeleteProcThreadAttributeList(list);
