@@ -1,0 +1,573 @@
+// The asset server's sockets: a listener, and a session per connection that
+// reads a request head within its deadline, drops any body, writes the answer
+// straight from the carried bytes, and keeps the connection or closes it.
+#include "launcher/asset_server.hpp"
+
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <future>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <unordered_map>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/write.hpp>
+#include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/string.hpp>
+#include <boost/beast/http/buffer_body.hpp>
+#include <boost/beast/http/error.hpp>
+#include <boost/beast/http/parser.hpp>
+#include <boost/beast/http/read.hpp>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#endif
+
+#include "common/file_tree.hpp"
+#include "launcher/asset_answer.hpp"
+
+namespace movra {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace http = beast::http;
+using tcp = asio::ip::tcp;
+using boost::system::error_code;
+using Clock = std::chrono::steady_clock;
+
+// ---- Limits ------------------------------------------------------------------
+
+// Request line and header fields together. Browsers send about 1 KiB; cookies
+// that other programs on 127.0.0.1 set are sent here too, hence the room.
+// A longer head gets 431 and the connection closes.
+constexpr std::uint32_t kHeadLimit = 64 * 1024;
+// Request bodies are read and dropped (every method is answered as a read).
+// A longer body gets 413 and the connection closes.
+constexpr std::uint64_t kBodyLimit = 1024 * 1024;
+// After a last answer (Connection: close, or a refused request) the server
+// waits this long for the client to close first, so the closed connection's
+// TIME_WAIT stays on the client's side; then it closes abortively.
+constexpr auto kCloseGrace = std::chrono::seconds(2);
+
+// ---- Socket options ----------------------------------------------------------
+
+#ifdef _WIN32
+// No other socket may bind the address while the listener holds it, not even
+// one that sets SO_REUSEADDR, and no wildcard bind of the same port.
+struct ExclusiveAddressUse {
+    int value = 1;
+    template <class Protocol> int level(const Protocol&) const { return SOL_SOCKET; }
+    template <class Protocol> int name(const Protocol&) const { return SO_EXCLUSIVEADDRUSE; }
+    template <class Protocol> const void* data(const Protocol&) const { return &value; }
+    template <class Protocol> std::size_t size(const Protocol&) const { return sizeof value; }
+};
+#endif
+
+// Started programs (the browser) must not inherit the server's sockets: a
+// child holding the listener would keep the port taken after the Launcher ends.
+template <class Socket>
+void keepFromChildren(Socket& socket) {
+#ifdef _WIN32
+    SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+#else
+    const int fd = socket.native_handle();
+    const int flags = fcntl(fd, F_GETFD);
+    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+#endif
+}
+
+// ---- Date field ----------------------------------------------------------------
+
+// IMF-fixdate (RFC 9110 5.6.7), e.g. "Sun, 06 Nov 1994 08:49:37 GMT".
+std::string httpDate(std::chrono::system_clock::time_point when) {
+    const long long seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count();
+    long long days = seconds / 86400;
+    long long rest = seconds % 86400;
+    if (rest < 0) {
+        rest += 86400;
+        --days;
+    }
+    static const char* const kDays[] = {"Thu", "Fri", "Sat", "Sun", "Mon", "Tue", "Wed"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const char* weekday = kDays[((days % 7) + 7) % 7];
+    // Civil date from days since 1970-01-01 (proleptic Gregorian calendar).
+    const long long z = days + 719468;
+    const long long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long long doe = z - era * 146097;
+    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long long mp = (5 * doy + 2) / 153;
+    const long long day = doy - (153 * mp + 2) / 5 + 1;
+    const long long month = mp < 10 ? mp + 3 : mp - 9;
+    const long long year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%s, %02lld %s %04lld %02lld:%02lld:%02lld GMT", weekday, day,
+                  kMonths[month - 1], year, rest / 3600, rest / 60 % 60, rest % 60);
+    return text;
+}
+
+class Session;
+
+// ---- Server state ----------------------------------------------------------------
+
+struct Server {
+    Server(const CarriedTree& carried, std::chrono::milliseconds deadline)
+        : tree(carried), headDeadline(deadline) {}
+
+    bool listen(const std::string& address, std::uint16_t port);
+    void serveInBackground();
+    void close();
+    bool waitUntilIdle(std::chrono::milliseconds idle);
+
+    void accept();
+    void onAccept(error_code ec, tcp::socket socket);
+    void shutdownNow();  // on the serving thread, or after it has ended
+
+    // Called by sessions on the serving thread.
+    void sessionEnded(Session* session);
+    void countAnswer();
+    void countHeadTimeout();
+
+    FileTree tree;
+    const std::chrono::milliseconds headDeadline;
+
+    asio::io_context ioc{1};
+    tcp::acceptor acceptor{ioc};
+    asio::steady_timer acceptRetry{ioc};
+    std::unordered_map<Session*, std::weak_ptr<Session>> sessions;  // serving thread only
+    std::thread thread;
+    std::atomic<bool> loopEnded{false};
+    bool listened = false;
+    std::atomic<std::uint16_t> boundPort{0};
+    std::mutex closeMutex;
+
+    mutable std::mutex stateMutex;
+    std::condition_variable stateChanged;
+    AssetServerCounters counts;
+    Clock::time_point lastActive = Clock::now();
+    bool closed = false;
+};
+
+// ---- Session ------------------------------------------------------------------------
+
+class Session : public std::enable_shared_from_this<Session> {
+public:
+    Session(tcp::socket socket, Server& server)
+        : socket_(std::move(socket)), timer_(socket_.get_executor()), server_(server) {}
+
+    // The first head's time runs from acceptance, which is now.
+    void start() {
+        startHeadDeadline();
+        readHead();
+    }
+
+    // Closes at once with a reset, whatever is in progress.
+    void abort() { end(Close::Abortive); }
+
+private:
+    enum class Phase { Head, Busy, Closing };
+    enum class Close { Graceful, Abortive };
+
+    // -- head
+
+    void startHeadDeadline() {
+        phase_ = Phase::Head;
+        armTimer(server_.headDeadline);
+    }
+
+    void readHead() {
+        parser_.emplace();
+        parser_->header_limit(kHeadLimit);
+        parser_->body_limit(kBodyLimit);
+        http::async_read_header(socket_, buffer_, *parser_,
+                                [self = shared_from_this()](error_code ec, std::size_t) {
+                                    self->onHead(ec);
+                                });
+    }
+
+    void onHead(error_code ec) {
+        if (ended_) return;
+        phase_ = Phase::Busy;
+        timer_.cancel();
+        if (ec == http::error::end_of_stream) return end(Close::Graceful);  // closed between requests
+        if (ec == http::error::header_limit) return refuse(431);
+        if (ec == http::error::partial_message) return end(Close::Abortive);  // closed mid-head
+        if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
+            return refuse(400);
+        if (ec) return end(Close::Abortive);
+
+        const auto& request = parser_->get();
+        if (request.version() / 10 != 1) return refuse(505);
+        // HTTP/1.1 requires exactly one Host field (RFC 9112 3.2).
+        const std::size_t hosts = request.count(http::field::host);
+        if (hosts > 1 || (request.version() == 11 && hosts == 0)) return refuse(400);
+
+        if (parser_->is_done()) return answer();
+        if (request.version() == 11 && beast::iequals(request[http::field::expect], "100-continue"))
+            return sendContinue();
+        readBody();
+    }
+
+    // -- body, read and dropped
+
+    void sendContinue() {
+        static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+        asio::async_write(socket_, asio::buffer(kContinue, sizeof kContinue - 1),
+                          [self = shared_from_this()](error_code ec, std::size_t) {
+                              if (self->ended_) return;
+                              if (ec) return self->end(Close::Abortive);
+                              self->readBody();
+                          });
+    }
+
+    void readBody() {
+        auto& body = parser_->get().body();
+        body.data = scratch_.data();
+        body.size = scratch_.size();
+        http::async_read(socket_, buffer_, *parser_,
+                         [self = shared_from_this()](error_code ec, std::size_t) {
+                             self->onBody(ec);
+                         });
+    }
+
+    void onBody(error_code ec) {
+        if (ended_) return;
+        if (ec == http::error::need_buffer) ec = {};
+        if (ec == http::error::body_limit) return refuse(413);
+        if (ec == http::error::partial_message) return end(Close::Abortive);
+        if (ec && ec.category() == http::make_error_code(http::error::bad_chunk).category())
+            return refuse(400);
+        if (ec) return end(Close::Abortive);
+        if (!parser_->is_done()) return readBody();
+        answer();
+    }
+
+    // -- answer
+
+    void answer() {
+        const auto& request = parser_->get();
+        std::string range;
+        const auto ranges = request.equal_range(http::field::range);
+        for (auto field = ranges.first; field != ranges.second; ++field) {
+            if (!range.empty()) range += ", ";  // several fields read as a list: whole file
+            range += std::string(field->value());
+        }
+        const beast::string_view method = request.method_string();
+        const beast::string_view target = request.target();
+        AssetRequest asked;
+        asked.method = std::string_view(method.data(), method.size());
+        asked.target = std::string_view(target.data(), target.size());
+        asked.range = range;
+        asked.ifRange = request.count(http::field::if_range) > 0;
+        send(answerAsset(server_.tree, asked), parser_->keep_alive());
+    }
+
+    // Answers a request the server will not read further, then closes.
+    void refuse(int status) {
+        const bool headOnly =
+            parser_ && parser_->is_header_done() && parser_->get().method() == http::verb::head;
+        send(errorAnswer(status, headOnly), false);
+    }
+
+    void send(AssetAnswer answer, bool keepAlive) {
+        answer_ = std::move(answer);
+        const bool http10 = parser_ && parser_->is_header_done() && parser_->get().version() == 10;
+        head_ = "HTTP/1.1 " + std::to_string(answer_.status) + " " +
+                std::string(reasonPhrase(answer_.status)) + "\r\n";
+        for (const HttpHeader& header : answer_.headers)
+            head_ += header.name + ": " + header.value + "\r\n";
+        head_ += "Date: " + httpDate(std::chrono::system_clock::now()) + "\r\n";
+        if (!keepAlive) head_ += "Connection: close\r\n";
+        else if (http10) head_ += "Connection: keep-alive\r\n";
+        head_ += "\r\n";
+
+        // The body goes out from where it lies: carried bytes or the made text.
+        const std::string_view body = answer_.body();
+        const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_),
+                                                        asio::buffer(body.data(), body.size())};
+        asio::async_write(socket_, buffers,
+                          [self = shared_from_this(), keepAlive](error_code ec, std::size_t) {
+                              self->onSent(ec, keepAlive);
+                          });
+    }
+
+    void onSent(error_code ec, bool keepAlive) {
+        if (ended_) return;
+        if (ec) return end(Close::Abortive);
+        server_.countAnswer();
+        answer_ = {};
+        if (keepAlive) return awaitRequest();
+        closeAfterAnswer();
+    }
+
+    // -- between requests: no limit until the next request's first byte
+
+    void awaitRequest() {
+        if (buffer_.size() > 0) {  // pipelined: its bytes are here already
+            startHeadDeadline();
+            return readHead();
+        }
+        socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
+            if (self->ended_) return;
+            if (ec) return self->end(Close::Abortive);
+            self->startHeadDeadline();
+            self->readHead();
+        });
+    }
+
+    // -- closing after a last answer: the client closes first, or is reset
+
+    void closeAfterAnswer() {
+        phase_ = Phase::Closing;
+        armTimer(kCloseGrace);
+        drain();
+    }
+
+    void drain() {
+        socket_.async_read_some(asio::buffer(scratch_),
+                                [self = shared_from_this()](error_code ec, std::size_t) {
+                                    if (self->ended_) return;
+                                    if (ec == asio::error::eof) return self->end(Close::Graceful);
+                                    if (ec) return self->end(Close::Abortive);
+                                    self->drain();
+                                });
+    }
+
+    // -- timer: head deadline, or the grace before closing
+
+    void armTimer(Clock::duration after) {
+        timer_.expires_after(after);
+        timer_.async_wait([self = shared_from_this()](error_code ec) { self->onTimer(ec); });
+    }
+
+    void onTimer(error_code ec) {
+        // A cancelled or re-armed timer leaves its old wait with nothing to do.
+        if (ended_ || ec || timer_.expiry() > Clock::now()) return;
+        if (phase_ == Phase::Head) {
+            server_.countHeadTimeout();
+            return end(Close::Abortive);  // no answer for a late head
+        }
+        if (phase_ == Phase::Closing) end(Close::Abortive);
+    }
+
+    // A graceful close follows the client's own close; every close the server
+    // starts is a reset, so no TIME_WAIT remains on the server's port.
+    void end(Close how) {
+        if (ended_) return;
+        ended_ = true;
+        timer_.cancel();
+        error_code ignored;
+        if (how == Close::Abortive) socket_.set_option(asio::socket_base::linger(true, 0), ignored);
+        socket_.close(ignored);
+        server_.sessionEnded(this);
+    }
+
+    tcp::socket socket_;
+    asio::steady_timer timer_;
+    Server& server_;
+    beast::flat_buffer buffer_;
+    std::optional<http::request_parser<http::buffer_body>> parser_;
+    std::array<char, 8192> scratch_;  // request bodies and bytes after a last answer land here
+    std::string head_;
+    AssetAnswer answer_;
+    Phase phase_ = Phase::Head;
+    bool ended_ = false;
+};
+
+// ---- Listening and serving ----------------------------------------------------------------
+
+bool Server::listen(const std::string& address, std::uint16_t port) {
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (closed) return false;
+    }
+    if (listened) return false;
+    error_code ec;
+    const asio::ip::address ip = asio::ip::make_address(address, ec);
+    if (ec) return false;
+    const tcp::endpoint endpoint(ip, port);
+
+    // Opened, bound and listened step by step: the acceptor's all-in-one
+    // constructor would set SO_REUSEADDR, which on Windows lets another socket
+    // bind the same address.
+    acceptor.open(endpoint.protocol(), ec);
+    if (ec) return false;
+    keepFromChildren(acceptor);
+#ifdef _WIN32
+    // Refused where unsupported; binding without it still refuses a second
+    // listener that does not ask to share.
+    acceptor.set_option(ExclusiveAddressUse{}, ec);
+#else
+    // Linux still refuses a second listener on the port with this option; it
+    // only lets a restart bind while earlier connections sit in TIME_WAIT.
+    acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+#endif
+    acceptor.bind(endpoint, ec);
+    if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+    if (ec) {
+        error_code ignored;
+        acceptor.close(ignored);
+        return false;
+    }
+    listened = true;
+    boundPort = acceptor.local_endpoint(ec).port();
+    return true;
+}
+
+void Server::serveInBackground() {
+    if (!acceptor.is_open() || thread.joinable()) return;
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        lastActive = Clock::now();
+    }
+    accept();
+    thread = std::thread([this] {
+        ioc.run();
+        loopEnded = true;
+    });
+}
+
+void Server::accept() {
+    acceptor.async_accept([this](error_code ec, tcp::socket socket) { onAccept(ec, std::move(socket)); });
+}
+
+void Server::onAccept(error_code ec, tcp::socket socket) {
+    if (!acceptor.is_open()) return;
+    if (ec) {
+        // A client that gave up before acceptance, or no descriptors left:
+        // try again shortly rather than spin.
+        acceptRetry.expires_after(std::chrono::milliseconds(50));
+        acceptRetry.async_wait([this](error_code waitEc) {
+            if (!waitEc && acceptor.is_open()) accept();
+        });
+        return;
+    }
+    keepFromChildren(socket);
+    auto session = std::make_shared<Session>(std::move(socket), *this);
+    sessions.emplace(session.get(), session);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        ++counts.accepted;
+        ++counts.open;
+        lastActive = Clock::now();
+    }
+    session->start();
+    accept();
+}
+
+void Server::sessionEnded(Session* session) {
+    sessions.erase(session);
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        if (counts.open > 0) --counts.open;
+        lastActive = Clock::now();
+    }
+    stateChanged.notify_all();
+}
+
+void Server::countAnswer() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ++counts.answered;
+    lastActive = Clock::now();
+}
+
+void Server::countHeadTimeout() {
+    std::lock_guard<std::mutex> lock(stateMutex);
+    ++counts.headTimeouts;
+}
+
+// ---- Closing --------------------------------------------------------------------------------
+
+void Server::shutdownNow() {
+    error_code ignored;
+    acceptor.close(ignored);
+    acceptRetry.cancel();
+    auto open = std::move(sessions);
+    sessions.clear();
+    for (auto& entry : open)
+        if (auto session = entry.second.lock()) session->abort();
+}
+
+void Server::close() {
+    std::lock_guard<std::mutex> once(closeMutex);
+    if (thread.joinable()) {
+        // Everything is closed on the serving thread, which owns the sockets;
+        // answers in progress are cut, not awaited.
+        auto done = std::make_shared<std::promise<void>>();
+        std::future<void> closedOnLoop = done->get_future();
+        asio::post(ioc, [this, done] {
+            shutdownNow();
+            done->set_value();
+        });
+        while (closedOnLoop.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready &&
+               !loopEnded) {
+        }
+        ioc.stop();
+        thread.join();
+    }
+    shutdownNow();  // anything left when the loop never ran or had ended
+    {
+        std::lock_guard<std::mutex> lock(stateMutex);
+        closed = true;
+        counts.open = 0;
+    }
+    stateChanged.notify_all();
+}
+
+bool Server::waitUntilIdle(std::chrono::milliseconds idle) {
+    std::unique_lock<std::mutex> lock(stateMutex);
+    while (true) {
+        if (closed) return false;
+        if (counts.open == 0) {
+            const auto quiet = Clock::now() - lastActive;
+            if (quiet >= idle) return true;
+            stateChanged.wait_for(lock, idle - quiet);
+        } else {
+            stateChanged.wait(lock);
+        }
+    }
+}
+
+}  // namespace
+
+// ---- Public surface -------------------------------------------------------------------------
+
+struct AssetServer::Impl : Server {
+    using Server::Server;
+};
+
+AssetServer::AssetServer(const CarriedTree& tree, std::chrono::milliseconds headDeadline)
+    : impl_(std::make_unique<Impl>(tree, headDeadline)) {}
+
+AssetServer::~AssetServer() { close(); }
+
+bool AssetServer::listen(const std::string& address, std::uint16_t port) {
+    return impl_->listen(address, port);
+}
+
+std::uint16_t AssetServer::port() const { return impl_->boundPort; }
+
+void AssetServer::serveInBackground() { impl_->serveInBackground(); }
+
+void AssetServer::close() { impl_->close(); }
+
+bool AssetServer::waitUntilIdle(std::chrono::milliseconds idle) { return impl_->waitUntilIdle(idle); }
+
+AssetServerCounters AssetServer::counters() const {
+    std::lock_guard<std::mutex> lock(impl_->stateMutex);
+    return impl_->counts;
+}
+
+}  // namespace movra
