@@ -153,16 +153,27 @@ function launchBrowser() {
 //   dialogs:    'accept' (default) or 'dismiss' for alerts and confirmations; each is recorded in
 //               page.dialogs as { type, message }.
 //   path:       address relative to the server root, default ''.
+//   allowPageErrors: true lets the test pass despite uncaught errors in the page; they are recorded in
+//               page.errors either way.
 //   context:    further browser-context options.
-// The context closes when the test ends.
+// The context closes when the test ends; an uncaught error in the page then fails the test.
 async function openPage(browser, t, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 800 },
     timezoneId: options.timezone,
     ...options.context
   });
-  if (t && typeof t.after === 'function') t.after(() => context.close());
   const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', e => page.errors.push(e.message));
+  if (t && typeof t.after === 'function') {
+    t.after(async () => {
+      await context.close();
+      if (page.errors.length && !options.allowPageErrors) {
+        throw new Error(`uncaught errors in the page: ${page.errors.join(' | ')}`);
+      }
+    });
+  }
   page.dialogs = [];
   page.on('dialog', dialog => {
     page.dialogs.push({ type: dialog.type(), message: dialog.message() });
