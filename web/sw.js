@@ -1,0 +1,49 @@
+// Offline copy of the web tree: filled once at install, then answered cache-first.
+const CACHE_NAME = 'movra-contractor-v1';
+
+const PRECACHE = [
+  './',
+  'index.html',
+  'styles.css',
+  'app.js',
+  'config.js',
+  'manifest.json',
+  'assets/icon.svg',
+  'assets/project-house.svg',
+  'assets/project-market.svg',
+  'assets/project-villa.svg',
+  'assets/cement.svg',
+  'assets/rod.svg',
+  'assets/brick.svg',
+  'assets/sand.svg',
+  'assets/stone.svg',
+  'assets/tiles.svg',
+  'assets/paint.svg',
+  'assets/electric.svg',
+  'assets/plumbing.svg',
+  'assets/wood.svg'
+];
+
+self.addEventListener('install', (event) => {
+  event.waitUntil(caches.open(CACHE_NAME).then((cache) => cache.addAll(PRECACHE)));
+});
+
+// A stored answer that was reached through a redirect (index.html) is refused by the
+// browser for navigations, so it is handed out as a fresh copy of the same answer.
+function unredirected(response) {
+  return new Response(response.body, {
+    status: response.status,
+    statusText: response.statusText,
+    headers: response.headers
+  });
+}
+
+self.addEventListener('fetch', (event) => {
+  event.respondWith(
+    caches.match(event.request).then((stored) => {
+      if (!stored) return fetch(event.request);
+      if (stored.redirected && event.request.redirect !== 'follow') return unredirected(stored);
+      return stored;
+    })
+  );
+});
