@@ -153,6 +153,40 @@ test('theme: dark unless "light" is stored; the button toggles and stores it', a
   });
 });
 
+test('theme: text on the surfaces that stay dark stays readable in both themes', async t => {
+  // Contrast ratio of an element's text colour against its own solid background colour.
+  const contrast = (page, sel) => page.locator(sel).first().evaluate(el => {
+    const rgb = c => c.match(/\d+(\.\d+)?/g).slice(0, 3).map(Number);
+    const lum = c => {
+      const [r, g, b] = rgb(c).map(v => v / 255).map(v => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4));
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const style = getComputedStyle(el);
+    let bgEl = el;
+    while (getComputedStyle(bgEl).backgroundColor === 'rgba(0, 0, 0, 0)') bgEl = bgEl.parentElement;
+    const [a, b] = [lum(style.color), lum(getComputedStyle(bgEl).backgroundColor)].sort((x, y) => y - x);
+    return (a + 0.05) / (b + 0.05);
+  });
+  const targets = ['#themeBtn', '#logoutBtn', '.top-actions .langbtn:not(.active)', '#nav .badge',
+    '#nav [data-page="projects"]', '#nav [data-page="clients"]', '#modalRoot .modal h3'];
+  for (const theme of ['dark', 'light']) {
+    await t.test(theme, async t => {
+      const page = await app.open(t, {
+        signedIn: true, internals: ['modal'],
+        storage: { [KEYS.theme]: theme, [KEYS.db]: { materials: [{ qty: 1, min: 2 }] } }
+      });
+      await page.locator('#nav [data-page="clients"]').hover();
+      for (const sel of targets) {
+        if (sel.startsWith('#modalRoot')) {
+          await page.evaluate(() => window.__app.modal('<div class="modalhead"><h3>Heading</h3><button class="close">×</button></div>'));
+        }
+        const ratio = await contrast(page, sel);
+        assert.ok(ratio >= 4.5, `${theme} ${sel}: contrast ${ratio.toFixed(2)}`);
+      }
+    });
+  }
+});
+
 test('clock: empty for the first second, then local time with two-digit fields', async t => {
   const page = await app.open(t, { signedIn: true, clock: '2026-07-01T20:00:00Z', timezone: 'Asia/Dhaka' });
   const clock = () => page.locator('#clock').textContent();
