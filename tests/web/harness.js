@@ -15,6 +15,7 @@
 //     assert.equal((await storage(page)).movra_contractor_lang, 'bn');
 //   });
 //
+// Test files are named *.test.js (node --test picks them up from tests/web/; this file is not one).
 // Port 19744 is shared machine-wide: run the suite in a network namespace of its own,
 //   unshare -n sh -c 'ip link set lo up && npm run test:web'
 
