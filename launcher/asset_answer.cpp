@@ -117,23 +117,22 @@ Target splitTarget(std::string_view target) {
     return {target.substr(0, mark), target.substr(mark + 1)};
 }
 
-// Decodes %XX escapes; nullopt when an escape is malformed.
-std::optional<std::string> percentDecode(std::string_view raw) {
-    std::string out;
+// Decodes %XX escapes into `out`; false when an escape is malformed.
+bool percentDecode(std::string_view raw, std::string& out) {
     out.reserve(raw.size());
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] != '%') {
             out += raw[i];
             continue;
         }
-        if (i + 2 >= raw.size()) return std::nullopt;
+        if (i + 2 >= raw.size()) return false;
         const int hi = hexValue(raw[i + 1]);
         const int lo = hexValue(raw[i + 2]);
-        if (hi < 0 || lo < 0) return std::nullopt;
+        if (hi < 0 || lo < 0) return false;
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
     }
-    return out;
+    return true;
 }
 
 // Resolves "." and "..", drops empty segments and any trailing "/";
@@ -368,9 +367,8 @@ AssetAnswer answerAsset(const FileTree& tree, const AssetRequest& request) {
     const bool headOnly = request.method == "HEAD";
     const Target target = splitTarget(request.target);
 
-    std::optional<std::string> decoded = percentDecode(target.path);
-    if (!decoded) return errorAnswer(400, headOnly);
-    std::string path = std::move(*decoded);
+    std::string path;
+    if (!percentDecode(target.path, path)) return errorAnswer(400, headOnly);
     if (path.empty() || path.front() != '/') path.insert(path.begin(), '/');
 
     if (endsWith(path, "/index.html")) return redirect("./", target.query, headOnly);

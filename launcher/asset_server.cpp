@@ -78,7 +78,8 @@ struct ExclusiveAddressUse {
 template <class Socket>
 void keepFromChildren(Socket& socket) {
 #ifdef _WIN32
-    SetHandleInformation(reinterpret_cast<HANDLE>(socket.native_handle()), HANDLE_FLAG_INHERIT, 0);
+    const SOCKET handle = socket.native_handle();
+    SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
     const int fd = socket.native_handle();
     const int flags = fcntl(fd, F_GETFD);
@@ -203,13 +204,14 @@ private:
         timer_.cancel();
         if (ec == http::error::end_of_stream) return end(Close::Graceful);  // closed between requests
         if (ec == http::error::header_limit) return refuse(431);
+        if (ec == http::error::body_limit) return refuse(413);  // told by Content-Length
+        if (ec == http::error::bad_version) return refuse(otherMajorVersion() ? 505 : 400);
         if (ec == http::error::partial_message) return end(Close::Abortive);  // closed mid-head
         if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
             return refuse(400);
         if (ec) return end(Close::Abortive);
 
         const auto& request = parser_->get();
-        if (request.version() / 10 != 1) return refuse(505);
         // HTTP/1.1 requires exactly one Host field (RFC 9112 3.2).
         const std::size_t hosts = request.count(http::field::host);
         if (hosts > 1 || (request.version() == 11 && hosts == 0)) return refuse(400);
@@ -218,6 +220,20 @@ private:
         if (request.version() == 11 && beast::iequals(request[http::field::expect], "100-continue"))
             return sendContinue();
         readBody();
+    }
+
+    // The parser takes only 1.0 and 1.1; a well-formed "HTTP/d.d" of another
+    // major version is told apart from a malformed request line.
+    bool otherMajorVersion() const {
+        const auto bytes = buffer_.data();
+        const std::string_view head(static_cast<const char*>(bytes.data()), bytes.size());
+        std::string_view line = head.substr(0, head.find('\n'));
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.size() < 9) return false;
+        const std::string_view version = line.substr(line.size() - 8);
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        return line[line.size() - 9] == ' ' && version.substr(0, 5) == "HTTP/" && digit(version[5]) &&
+               version[6] == '.' && digit(version[7]) && version[5] != '1';
     }
 
     // -- body, read and dropped
