@@ -346,56 +346,599 @@
 
   // ---- Pages ----
 
+  // The sum of the numeric values that `f` gives for each record, in stored order.
+  function sumOf(list, f) {
+    return list.reduce((s, r) => s + num(f(r)), 0);
+  }
+
+  // A field shown as stored, escaped: texts as they are, numbers in plain decimal form, a missing field empty.
+  function shown(v) {
+    if (typeof v !== 'number') return esc(v);
+    const s = String(v);
+    return s.includes('e') ? v.toLocaleString('en-US', { useGrouping: false, maximumFractionDigits: 20 }) : s;
+  }
+
+  // An alert row: an optional picture, then the bold title and the small line (both markup).
+  function alertRow(title, line, image) {
+    return '<div class="alert">' + (image === undefined ? '' : `<img src="${esc(image)}" alt="">`) +
+      `<div><b>${title}</b><small>${line}</small></div></div>`;
+  }
+
   function dash() {
-    return pageHead(tr('dashboard'), bx('কন্ট্রাকশন ব্যবসার আজকের সারসংক্ষেপ', 'Construction business overview'));
+    const contract = sumOf(db.projects, p => p.contract);
+    const received = sumOf(db.projects, p => p.received);
+    const due = contract - received;
+    const day = today();
+    const spent = sumOf(db.expenses.filter(e => e.date === day), e => e.amount);
+    const active = activeProjects().length;
+
+    const low = lowMaterials().slice(0, 6).map(m =>
+      alertRow(esc(bx(m.nameBn, m.nameEn)), `${shown(m.qty)} ${shown(m.unit)} • ${esc(tr('minStock'))}: ${shown(m.min)}`, m.image));
+    const recent = db.payments.slice(-4).reverse().map(p =>
+      alertRow(esc(p.party), `${shown(p.type)} • ${money(p.amount)} • ${shown(p.project)}`));
+
+    return pageHead(esc(tr('dashboard')), bx('কন্ট্রাকশন ব্যবসার আজকের সারসংক্ষেপ', 'Construction business overview')) +
+      '<div class="cards">' +
+      stat(esc(tr('activeProjects')), active, bx('চলমান সাইট', 'running sites')) +
+      stat(esc(tr('totalContract')), money(contract), db.projects.length + ' ' + bx('প্রজেক্ট', 'projects')) +
+      stat(esc(tr('totalReceived')), money(received), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
+      stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
+      stat(esc(tr('todayExpense')), money(spent), esc(day)) +
+      '</div><div class="grid2">' +
+      `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}</div>` +
+      `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
+      (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
+      `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +
+      `<div class="alerts">${recent.join('')}</div></div>` +
+      '</div>';
+  }
+
+  // The card grid of `list` (all projects when not given), in list order.
+  function projectCards(list = db.projects) {
+    return '<div class="project-grid">' + list.map(p => {
+      const bar = Math.min(Math.max(num(p.progress), 0), 100);
+      const id = esc(p.id);
+      return '<div class="project-card">' +
+        `<img src="${esc(p.image)}" alt="">` +
+        '<div class="body">' +
+        `<h4>${esc(projectName(p))}</h4>` +
+        `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
+        `<div class="progress"><i style="width:${bar}%"></i></div>` +
+        `<p><b>${esc(tr('progress'))}:</b> ${shown(p.progress)}% • <b>${esc(tr('contract'))}:</b> ${money(p.contract)}</p>` +
+        `<p><b>${esc(tr('due'))}:</b> ${money(num(p.contract) - num(p.received))}</p>` +
+        '<div class="toolbar" style="margin:8px 0 0">' +
+        `<button type="button" class="ghost editproject" data-id="${id}">${esc(tr('edit'))}</button>` +
+        `<button type="button" class="danger delproject" data-id="${id}">${esc(tr('delete'))}</button>` +
+        '</div></div></div>';
+    }).join('') + '</div>';
   }
 
   function projects() {
-    return pageHead(tr('projects'), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'));
+    return pageHead(esc(tr('projects')), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'),
+      `<button type="button" id="addProject" class="primary">＋ ${esc(tr('addProject'))}</button>`) +
+      '<div class="panel"><div class="toolbar">' +
+      `<input id="projectSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
+      `</div>${projectCards()}</div>`;
+  }
+
+  // Narrows the card grid beside the search field; the field keeps its text and focus.
+  function filterProjects() {
+    const field = $('#projectSearch');
+    const q = field.value.toLowerCase();
+    const kept = db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes(q));
+    field.closest('.panel').querySelector('.project-grid').outerHTML = projectCards(kept);
+    bindPage();
+  }
+
+  // Editor parts shared by the project and material editors.
+  function editorHead(title) {
+    return `<div class="modalhead"><h3>${esc(title)}</h3><button type="button" class="close">×</button></div>`;
+  }
+
+  function editorField(label, id, type, value, attrs = '') {
+    return `<div class="field"><label for="${id}">${esc(label)}</label>` +
+      `<input id="${id}" type="${type}" value="${type === 'number' ? shown(value) : esc(value)}"${attrs}></div>`;
+  }
+
+  function pictureField(label, inputId, previewId, image) {
+    return `<div class="field"><label for="${inputId}">${esc(label)}</label>` +
+      `<input id="${inputId}" type="file" accept="image/*">` +
+      `<img id="${previewId}" class="previewimg" src="${esc(image)}" alt=""></div>`;
+  }
+
+  function editorButtons() {
+    return '<div class="toolbar" style="margin-top:14px">' +
+      `<button type="submit" class="primary">${esc(tr('save'))}</button>` +
+      `<button type="button" class="ghost close2">${esc(tr('cancel'))}</button></div>`;
+  }
+
+  // The editor's working copy of its picture, first `image`. A file chosen in `input` is read whole as a
+  // data URL; once read it becomes the copy and shows in `preview`. A read that ends after the editor has
+  // closed, or after a later choice, is dropped.
+  function pictureChooser(input, preview, image) {
+    const pic = { image };
+    let reads = 0;
+    input.onchange = () => {
+      const file = input.files[0];
+      if (!file) return;
+      const mine = ++reads;
+      const reader = new FileReader();
+      reader.onload = () => {
+        if (mine !== reads || !input.isConnected) return;
+        pic.image = reader.result;
+        preview.src = reader.result;
+      };
+      reader.onerror = () => {
+        if (mine === reads && input.isConnected) alert('Picture could not be read');
+      };
+      reader.readAsDataURL(file);
+    };
+    return pic;
+  }
+
+  // Puts `rec` in place of the first record of db[member] with its id, or appends it, then saves. When
+  // storage refuses, the list is put back as it was and the result is false: the editor stays open.
+  function storeRecord(member, rec) {
+    const before = db[member];
+    const list = before.slice();
+    const at = list.findIndex(r => r.id === rec.id);
+    if (at < 0) list.push(rec); else list[at] = rec;
+    db[member] = list;
+    if (saveDB()) return true;
+    db[member] = before;
+    return false;
+  }
+
+  // Removes every record of db[member] with the id, then saves; a refused save puts them back.
+  function dropRecords(member, id) {
+    const before = db[member];
+    db[member] = before.filter(r => r.id !== id);
+    if (saveDB()) return true;
+    db[member] = before;
+    return false;
+  }
+
+  function projectModal(p) {
+    const rec = p || {
+      id: 'PRJ-' + Date.now(), nameBn: '', nameEn: '', client: '', phone: '', location: '',
+      contract: 0, received: 0, start: today(), end: '', progress: 0, status: 'চলমান',
+      image: 'assets/project-house.svg', note: ''
+    };
+    modal(editorHead(rec.nameBn ? tr('edit') : tr('addProject')) +
+      '<form id="projectForm"><div class="formgrid">' +
+      editorField('বাংলা নাম', 'prbn', 'text', rec.nameBn, ' required') +
+      editorField('English Name', 'pren', 'text', rec.nameEn, ' required') +
+      editorField(tr('client'), 'prclient', 'text', rec.client, ' required') +
+      editorField(tr('phone'), 'prphone', 'text', rec.phone) +
+      editorField(tr('location'), 'prloc', 'text', rec.location) +
+      editorField(tr('contract'), 'prcontract', 'number', rec.contract) +
+      editorField(tr('received'), 'prreceived', 'number', rec.received) +
+      editorField(tr('start'), 'prstart', 'date', rec.start) +
+      editorField(tr('end'), 'prend', 'date', rec.end) +
+      editorField(tr('progress') + ' %', 'prprogress', 'number', rec.progress, ' min="0" max="100"') +
+      editorField(tr('status'), 'prstatus', 'text', rec.status) +
+      editorField(tr('note'), 'prnote', 'text', rec.note) +
+      pictureField(tr('image'), 'primg', 'prprev', rec.image) +
+      '</div>' + editorButtons() + '</form>');
+    const pic = pictureChooser($('#primg'), $('#prprev'), rec.image);
+    $('#projectForm .close2').onclick = closeModal;
+    $('#projectForm').onsubmit = e => {
+      e.preventDefault();
+      const text = id => $('#' + id).value;
+      const saved = Object.assign({}, rec, {
+        nameBn: text('prbn'), nameEn: text('pren'), client: text('prclient'), phone: text('prphone'),
+        location: text('prloc'), contract: num(text('prcontract')), received: num(text('prreceived')),
+        start: text('prstart'), end: text('prend'), progress: num(text('prprogress')),
+        status: text('prstatus'), note: text('prnote'), image: pic.image
+      });
+      if (!storeRecord('projects', saved)) return;
+      closeModal();
+      renderNav();
+      render();
+    };
+  }
+
+  function deleteProject(id) {
+    if (!confirm('Delete project?')) return;
+    if (dropRecords('projects', id)) render();
+  }
+
+  // Material categories: key → [Bengali, English], in list order.
+  const cats = {
+    structure: ['স্ট্রাকচার', 'Structure'],
+    finish: ['ফিনিশিং', 'Finishing'],
+    electric: ['ইলেক্ট্রিক', 'Electrical'],
+    plumbing: ['প্লাম্বিং', 'Plumbing'],
+    other: ['অন্যান্য', 'Other']
+  };
+
+  // The category's name in the current language; an unknown key is shown as itself.
+  function catName(k) {
+    return own(cats, k) ? bx(cats[k][0], cats[k][1]) : k;
+  }
+
+  function catOptions() {
+    return Object.keys(cats).map(k => `<option value="${k}">${esc(catName(k))}</option>`).join('');
+  }
+
+  // The material table of `list` (all materials when not given). Its mark reads the rule as it stands:
+  // a missing `min` gives no number, so it never marks low.
+  function materialTable(list = db.materials) {
+    const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
+    return '<div class="tablewrap"><table><thead><tr>' +
+      heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead><tbody>' +
+      list.map(m => {
+        const id = esc(m.id);
+        const low = toNum(m.qty) <= toNum(m.min);
+        return '<tr>' +
+          `<td><img class="material-photo" src="${esc(m.image)}" alt=""></td>` +
+          `<td><b>${esc(bx(m.nameBn, m.nameEn))}</b><br><small>${shown(m.note)}</small></td>` +
+          `<td>${esc(catName(m.category))}</td>` +
+          `<td>${shown(m.supplier)}</td>` +
+          `<td><span class="status ${low ? 'low' : 'ok'}">${shown(m.qty)} ${shown(m.unit)}</span></td>` +
+          `<td>${money(m.buy)}</td>` +
+          `<td>${money(m.rate)}</td>` +
+          `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
+          `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
+          '</tr>';
+      }).join('') + '</tbody></table></div>';
   }
 
   function materials() {
-    return pageHead(tr('materials'), bx('নির্মাণসামগ্রীর ছবি, স্টক, দর ও সরবরাহকারী', 'Material images, stock, rates and suppliers'));
+    return pageHead(esc(tr('materials')), bx('নির্মাণসামগ্রীর ছবি, স্টক, দর ও সরবরাহকারী', 'Material images, stock, rates and suppliers'),
+      `<button type="button" id="addMaterial" class="primary">＋ ${esc(tr('addMaterial'))}</button>`) +
+      '<div class="panel"><div class="toolbar">' +
+      `<input id="materialSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
+      `<select id="catFilter" class="search" style="max-width:180px"><option value="">${bx('সব ক্যাটাগরি', 'All Categories')}</option>${catOptions()}</select>` +
+      `</div><div id="materialTable">${materialTable()}</div></div>`;
+  }
+
+  // Narrows the table by the search text and the category together; both controls keep their values.
+  function filterMaterials() {
+    const q = $('#materialSearch').value.toLowerCase();
+    const cat = $('#catFilter').value;
+    const kept = db.materials.filter(m => (!cat || m.category === cat) &&
+      [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
+    $('#materialTable').innerHTML = materialTable(kept);
+    bindPage();
+  }
+
+  function materialModal(m) {
+    const rec = m || {
+      id: 'M' + Date.now(), category: 'structure', nameBn: '', nameEn: '', unit: 'পিস', qty: 0, min: 5,
+      buy: 0, rate: 0, supplier: '', image: 'assets/cement.svg', note: ''
+    };
+    modal(editorHead(rec.nameBn ? tr('edit') : tr('addMaterial')) +
+      '<form id="materialForm"><div class="formgrid">' +
+      editorField('বাংলা নাম', 'mbn', 'text', rec.nameBn, ' required') +
+      editorField('English Name', 'men', 'text', rec.nameEn, ' required') +
+      `<div class="field"><label for="mcat">${esc(tr('category'))}</label><select id="mcat">${catOptions()}</select></div>` +
+      editorField(tr('supplier'), 'msupplier', 'text', rec.supplier) +
+      editorField(tr('unit'), 'munit', 'text', rec.unit) +
+      editorField(tr('qty'), 'mqty', 'number', rec.qty) +
+      editorField(tr('minStock'), 'mmin', 'number', rec.min) +
+      editorField(tr('buy'), 'mbuy', 'number', rec.buy) +
+      editorField(tr('rate'), 'mrate', 'number', rec.rate) +
+      editorField(tr('note'), 'mnote', 'text', rec.note) +
+      pictureField(tr('image'), 'mimg', 'mprev', rec.image) +
+      '</div>' + editorButtons() + '</form>');
+    // An unknown key leaves the list without a choice, so saving stores an empty category.
+    $('#mcat').value = own(cats, rec.category) ? rec.category : '';
+    const pic = pictureChooser($('#mimg'), $('#mprev'), rec.image);
+    $('#materialForm .close2').onclick = closeModal;
+    $('#materialForm').onsubmit = e => {
+      e.preventDefault();
+      const text = id => $('#' + id).value;
+      const saved = Object.assign({}, rec, {
+        nameBn: text('mbn'), nameEn: text('men'), category: text('mcat'), supplier: text('msupplier'),
+        unit: text('munit'), qty: num(text('mqty')), min: num(text('mmin')), buy: num(text('mbuy')),
+        rate: num(text('mrate')), note: text('mnote'), image: pic.image
+      });
+      if (!storeRecord('materials', saved)) return;
+      closeModal();
+      renderNav();
+      render();
+    };
+  }
+
+  function deleteMaterial(id) {
+    if (!confirm('Delete material?')) return;
+    if (!dropRecords('materials', id)) return;
+    renderNav();
+    render();
+  }
+
+  // Field definitions of the quick-add form, per collection: field key and input type, in form order.
+  const defs = {
+    clients: [['name', 'text'], ['phone', 'text'], ['address', 'text'], ['project', 'text'],
+      ['contract', 'number'], ['paid', 'number'], ['due', 'number']],
+    estimates: [['project', 'text'], ['item', 'text'], ['unit', 'text'], ['qty', 'number'], ['rate', 'number']],
+    purchases: [['project', 'text'], ['supplier', 'text'], ['material', 'text'], ['qty', 'number'],
+      ['unit', 'text'], ['rate', 'number'], ['paid', 'number']],
+    workers: [['name', 'text'], ['phone', 'text'], ['role', 'text'], ['project', 'text'],
+      ['daily', 'number'], ['present', 'number'], ['paid', 'number'], ['due', 'number']],
+    suppliers: [['name', 'text'], ['phone', 'text'], ['category', 'text'], ['due', 'number']],
+    payments: [['project', 'text'], ['type', 'text'], ['party', 'text'], ['amount', 'number'],
+      ['method', 'text'], ['note', 'text']],
+    expenses: [['project', 'text'], ['category', 'text'], ['note', 'text'], ['amount', 'number']]
+  };
+
+  // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
+  const TOTALLED = ['estimates', 'purchases'];
+
+  // The payment type that marks a receipt; any other text is a payment made.
+  const RECEIPT = 'গ্রহণ';
+
+  // Table cells: a field as stored, or as money.
+  const asStored = key => r => esc(r[key]);
+  const asMoney = key => r => money(r[key]);
+
+  function addButton(type) {
+    return `<button type="button" class="primary" data-addsimple="${type}">＋ ${esc(tr('add'))}</button>`;
+  }
+
+  // A table of records in stored order; columns are [header, cell] pairs, the cell a function of the record.
+  function recordTable(columns, records) {
+    return '<table><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead><tbody>' +
+      records.map(r => '<tr>' + columns.map(([, cell]) => `<td>${cell(r)}</td>`).join('') + '</tr>').join('') +
+      '</tbody></table>';
+  }
+
+  function ledgerPage(pageId, type, sub, columns) {
+    return pageHead(esc(tr(pageId)), sub, addButton(type)) +
+      `<div class="panel tablewrap">${recordTable(columns, db[type])}</div>`;
   }
 
   function clients() {
-    return pageHead(tr('clients'), bx('ক্লায়েন্ট ও প্রজেক্টভিত্তিক বকেয়া', 'Clients and project dues'));
+    return ledgerPage('clients', 'clients', bx('ক্লায়েন্ট ও প্রজেক্টভিত্তিক বকেয়া', 'Clients and project dues'), [
+      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('project'), asStored('project')],
+      [tr('contract'), asMoney('contract')], [tr('paid'), asMoney('paid')], [tr('due'), asMoney('due')]
+    ]);
+  }
+
+  // The sum of the estimate lines' totals: the estimates page's notice and the quotation's grand total.
+  function estimateTotal() {
+    return db.estimates.reduce((sum, e) => sum + num(e.total), 0);
   }
 
   function estimates() {
-    return pageHead(tr('estimates'), bx('কাজের পরিমাণ, দর ও মোট এস্টিমেট', 'Quantity, rate and estimate'));
+    const columns = [
+      ['ID', asStored('id')], [tr('project'), asStored('project')], [tr('item'), asStored('item')],
+      [tr('qty'), asStored('qty')], [tr('unit'), asStored('unit')], [tr('rate'), asMoney('rate')],
+      [tr('total'), asMoney('total')]
+    ];
+    const print = `<button type="button" id="printEstimate" class="ghost">🖨 ${esc(tr('print'))}</button>`;
+    return pageHead(esc(tr('estimates')), bx('কাজের পরিমাণ, দর ও মোট এস্টিমেট', 'Quantity, rate and estimate'),
+      addButton('estimates') + print) +
+      `<div class="panel"><div class="tablewrap">${recordTable(columns, db.estimates)}</div>` +
+      `<div class="notice">${esc(tr('total'))}: <b>${money(estimateTotal())}</b></div></div>`;
   }
 
   function purchase() {
-    return pageHead(tr('purchase'), bx('প্রজেক্টভিত্তিক মালামাল ক্রয়', 'Project material purchases'));
+    return ledgerPage('purchase', 'purchases', bx('প্রজেক্টভিত্তিক মালামাল ক্রয়', 'Project material purchases'), [
+      [tr('date'), asStored('date')], [tr('project'), asStored('project')], [tr('supplier'), asStored('supplier')],
+      [tr('item'), asStored('material')], [tr('qty'), r => esc(r.qty) + ' ' + esc(r.unit)],
+      [tr('rate'), asMoney('rate')], [tr('total'), asMoney('total')], [tr('paid'), asMoney('paid')],
+      [tr('due'), r => money(num(r.total) - num(r.paid))]
+    ]);
   }
 
   function workers() {
-    return pageHead(tr('workers'), bx('শ্রমিক, উপস্থিতি, দৈনিক মজুরি ও বকেয়া', 'Workers, attendance, daily wages and dues'));
+    return ledgerPage('workers', 'workers', bx('শ্রমিক, উপস্থিতি, দৈনিক মজুরি ও বকেয়া', 'Workers, attendance, daily wages and dues'), [
+      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('role'), asStored('role')],
+      [tr('project'), asStored('project')], [tr('daily'), asMoney('daily')], [tr('present'), asStored('present')],
+      [tr('paid'), asMoney('paid')], [tr('due'), asMoney('due')]
+    ]);
   }
 
   function suppliers() {
-    return pageHead(tr('suppliers'), bx('সরবরাহকারী ও পাওনা', 'Suppliers and payable'));
+    return ledgerPage('suppliers', 'suppliers', bx('সরবরাহকারী ও পাওনা', 'Suppliers and payable'), [
+      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('category'), asStored('category')],
+      [tr('due'), asMoney('due')]
+    ]);
   }
 
   function payments() {
-    return pageHead(tr('payments'), bx('ক্লায়েন্ট কিস্তি ও সরবরাহকারী/শ্রমিক পেমেন্ট', 'Client receipts and supplier/worker payments'));
+    return ledgerPage('payments', 'payments', bx('ক্লায়েন্ট কিস্তি ও সরবরাহকারী/শ্রমিক পেমেন্ট', 'Client receipts and supplier/worker payments'), [
+      [tr('date'), asStored('date')], [tr('project'), asStored('project')],
+      [tr('type'), r => `<span class="status ${r.type === RECEIPT ? 'ok' : 'low'}">${esc(r.type)}</span>`],
+      [tr('party'), asStored('party')], [tr('amount'), asMoney('amount')], [tr('method'), asStored('method')],
+      [tr('note'), asStored('note')]
+    ]);
   }
 
   function expenses() {
-    return pageHead(tr('expenses'), bx('সাইটভিত্তিক দৈনিক খরচ', 'Daily project expenses'));
+    return ledgerPage('expenses', 'expenses', bx('সাইটভিত্তিক দৈনিক খরচ', 'Daily project expenses'), [
+      [tr('date'), asStored('date')], [tr('project'), asStored('project')], [tr('category'), asStored('category')],
+      [tr('note'), asStored('note')], [tr('amount'), asMoney('amount')]
+    ]);
   }
 
-  function reports() {
-    return pageHead(tr('reports'), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'));
+  // Opens the quick-add form for the collection `type`; a name without definitions gives a form without fields.
+  function simpleModal(type) {
+    const fields = own(defs, type) ? defs[type] : [];
+    modal(`<div class="modalhead"><h3>${esc(tr('add'))}</h3><button type="button" class="close">×</button></div>` +
+      '<form id="simpleForm"><div class="formgrid">' +
+      fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
+        `<input id="f_${key}" type="${kind}" required></div>`).join('') +
+      `</div><button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>`);
+    $('#simpleForm').onsubmit = e => {
+      e.preventDefault();
+      addRecord(type, fields);
+    };
   }
+
+  // Appends the record the quick-add form describes and saves. When storage refuses, the record is taken
+  // out again and the form stays open, so a second press of Save adds it once.
+  function addRecord(type, fields) {
+    const record = { id: type.slice(0, 3).toUpperCase() + '-' + Date.now(), date: today() };
+    fields.forEach(([key, kind]) => {
+      const text = $('#f_' + key).value;
+      record[key] = kind === 'number' ? toNum(text) : text;
+    });
+    if (TOTALLED.includes(type)) record.total = num(record.qty) * num(record.rate);
+    const list = db[type];
+    list.push(record);
+    if (!saveDB()) {
+      list.splice(list.lastIndexOf(record), 1);
+      return;
+    }
+    closeModal();
+    render();
+  }
+
+  // Income, costs and profit; a line per project, matched to purchases and expenses by its exact `nameBn`.
+  function reports() {
+    const purchaseCost = sumOf(db.purchases, p => p.total);
+    const labour = db.workers.reduce((s, w) => s + num(w.daily) * num(w.present), 0);
+    const other = sumOf(db.expenses, e => e.amount);
+    const received = sumOf(db.projects, p => p.received);
+    const profit = received - purchaseCost - labour - other;
+    const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
+
+    const lines = db.projects.map(p => {
+      const named = r => p.nameBn != null && r.project === p.nameBn;
+      const bought = sumOf(db.purchases.filter(named), r => r.total);
+      const spent = sumOf(db.expenses.filter(named), r => r.amount);
+      return '<div class="alert"><div style="flex:1">' +
+        `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(p.received)} • ` +
+        `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}</small></div>` +
+        `<span class="pill">${shown(p.progress)}%</span></div>`;
+    });
+    const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
+
+    return pageHead(esc(tr('reports')), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary')) +
+      '<div class="cards">' +
+      stat(esc(tr('totalReceived')), money(received)) +
+      stat(esc(tr('purchaseCost')), money(purchaseCost)) +
+      stat(esc(tr('laborCost')), money(labour)) +
+      stat(esc(tr('expenseCost')), money(other)) +
+      stat(esc(tr('profit')), money(profit)) +
+      '</div><div class="grid2">' +
+      `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
+      `<div class="alerts">${lines.join('')}</div></div>` +
+      `<div class="panel"><h3>${esc(tr('materialStock'))}</h3>` +
+      `<div class="notice">${bx('বর্তমান ক্রয়মূল্যে স্টক মূল্য', 'Inventory value at purchase rate')}: <b>${money(stock)}</b></div>` +
+      `<h3 style="margin-top:15px">${esc(tr('clientDue'))}</h3>` +
+      `<div class="alerts">${dues.join('')}</div></div>` +
+      '</div>';
+  }
+
+  const INVALID_BACKUP = 'Invalid backup file';
+
+  // The nine members that hold lists of records; the tenth, `settings`, is one object.
+  const RECORD_LISTS = ['projects', 'materials', 'clients', 'estimates', 'purchases', 'workers', 'suppliers',
+    'payments', 'expenses'];
+
+  const isObject = v => v !== null && typeof v === 'object' && !Array.isArray(v);
 
   function backup() {
-    return pageHead(tr('backup'), bx('লোকাল ব্যবসার ডেটার নিরাপত্তা কপি', 'Backup local business data'));
+    return pageHead(esc(tr('backup')), bx('লোকাল ব্যবসার ডেটার নিরাপত্তা কপি', 'Backup local business data')) +
+      '<div class="panel"><div class="toolbar">' +
+      `<button type="button" id="backupBtn" class="primary">${esc(tr('downloadBackup'))}</button>` +
+      `<label class="ghost filelabel">${esc(tr('restore'))} <input id="restoreFile" type="file" accept="application/json"></label>` +
+      '</div><div class="notice">' +
+      bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
+      '</div></div>';
   }
 
   function settings() {
-    return pageHead(tr('settings'), bx('কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', 'Contractor business information'));
+    const s = db.settings;
+    const field = (id, key, value) => `<div class="field"><label for="${id}">${esc(tr(key))}</label>` +
+      `<input id="${id}" type="text" value="${esc(value)}"></div>`;
+    return pageHead(esc(tr('settings')), bx('কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', 'Contractor business information')) +
+      '<div class="panel"><div class="formgrid">' +
+      field('setCompany', 'company', s.company) + field('setPhone', 'phone', s.phone) +
+      field('setAddress', 'address', s.address) + field('setLicense', 'license', s.license) +
+      '</div><div class="toolbar" style="margin-top:12px">' +
+      `<button type="button" id="saveSettings" class="primary">${esc(tr('save'))}</button>` +
+      `<a class="ghost" style="text-decoration:none" href="${esc(CFG.desktopDownload)}">${esc(tr('downloadDesktop'))}</a>` +
+      '</div><div class="notice">' +
+      bx('প্রজেক্ট/হিসাবের ডেটা localStorage-এ থাকে; api.php শুধু লগইন/ডিভাইস কন্ট্রোলের জন্য।',
+        'Project/accounting data stays in localStorage; api.php is only for login/device control.') +
+      '</div></div>';
+  }
+
+  // Replaces the business settings with the four fields as typed.
+  function saveSettings() {
+    db.settings = {
+      company: $('#setCompany').value,
+      phone: $('#setPhone').value,
+      address: $('#setAddress').value,
+      license: $('#setLicense').value
+    };
+    if (saveDB()) alert('Saved');
+  }
+
+  // Saves the whole database as an indented JSON file named with the UTC date.
+  function downloadBackup() {
+    const file = new Blob([JSON.stringify(db, null, 2)], { type: 'application/json' });
+    const url = URL.createObjectURL(file);
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = 'Movra-Contractor-Backup-' + today() + '.json';
+    link.click();
+    URL.revokeObjectURL(url);
+  }
+
+  // True when `value` can serve as the business database: an object whose nine lists hold records (objects),
+  // whose settings are one object, and from which the navigation and every page draw in both languages.
+  // Members beyond the ten are not examined.
+  function restorable(value) {
+    if (!isObject(value) || !isObject(value.settings)) return false;
+    if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+    const previous = { db, lang };
+    try {
+      db = value;
+      for (const l of ['bn', 'en']) {
+        lang = l;
+        lowMaterials();
+        Object.values(PAGES).forEach(draw => draw());
+      }
+      return true;
+    } catch (e) {
+      return false;
+    } finally {
+      ({ db, lang } = previous);
+    }
+  }
+
+  // Replaces the database with the chosen backup file. A file that is refused, or that storage will not
+  // hold, leaves the previous database in memory, in storage and on the page.
+  function restoreBackup(e) {
+    const input = e.target;
+    const file = input.files && input.files[0];
+    if (!file) return;
+    input.value = '';
+    const reader = new FileReader();
+    reader.onerror = () => alert(INVALID_BACKUP);
+    reader.onload = () => {
+      let value;
+      try {
+        value = JSON.parse(reader.result);
+      } catch (err) {
+        value = undefined;
+      }
+      if (!restorable(value)) {
+        alert(INVALID_BACKUP);
+        return;
+      }
+      const previous = db;
+      db = value;
+      try {
+        renderNav();
+        render();
+        if (saveDB(true)) {
+          alert('Backup restored');
+          return;
+        }
+      } catch (err) { /* drawn again from the previous database below */ }
+      db = previous;
+      renderNav();
+      render();
+      alert(INVALID_BACKUP);
+    };
+    reader.readAsText(file);
   }
 
   const PAGES = {
@@ -405,24 +948,206 @@
 
   // ---- Printing ----
 
-  // ---- Sign-in ----
+  const QUOTATION_STYLE =
+    'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111}' +
+    'table{width:100%;border-collapse:collapse}' +
+    'th,td{border:1px solid #aaa;padding:8px;text-align:left}' +
+    'h2{margin:0}' +
+    '.head{display:flex;justify-content:space-between;border-bottom:2px solid #111;padding-bottom:15px;margin-bottom:20px}' +
+    '.sig{margin-top:60px;display:flex;justify-content:space-between}' +
+    '.sig span{width:180px;border-top:1px solid #111;text-align:center;padding-top:6px}';
 
-  // Sets the sign-in page's texts for the current language.
-  function signInTexts() {
+  // Opens the quotation of all estimate lines in a new window and starts printing there. A blocked
+  // pop-up does nothing.
+  function printEstimate() {
+    const grand = estimateTotal();
+    const win = window.open('', '_blank', 'width=900,height=700');
+    if (!win) return;
+    const s = db.settings;
+    const rows = db.estimates.map(e => `<tr><td>${esc(e.project)}</td><td>${esc(e.item)}</td><td>${esc(e.qty)}</td>` +
+      `<td>${esc(e.unit)}</td><td>${money(e.rate)}</td><td>${money(e.total)}</td></tr>`).join('');
+    win.document.write('<html><head><meta charset="UTF-8"><title>Quotation</title>' +
+      `<style>${QUOTATION_STYLE}</style></head><body>` +
+      `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+      `<div><b>ESTIMATE / QUOTATION</b><br>${today()}</div></div>` +
+      '<table><tr><th>Project</th><th>Work / Item</th><th>Qty</th><th>Unit</th><th>Rate</th><th>Total</th></tr>' +
+      rows + `<tr><td colspan="5"><b>Grand Total</b></td><td><b>${money(grand)}</b></td></tr></table>` +
+      '<div class="sig"><span>Client Signature</span><span>Contractor Signature</span></div>' +
+      '<script>window.print()<\/script></body></html>');
+    win.document.close();
   }
 
-  // Points the download link at its address and attaches the sign-in page's and logout handlers.
+  // ---- Sign-in ----
+
+  const FAILED_ANSWER = Object.freeze({ ok: false, offline: true, message: 'Server unavailable' });
+
+  // Sets the sign-in page's texts for the current language. The notice line, the download link and
+  // the install button keep theirs.
+  function signInTexts() {
+    $('#heroTitle').replaceChildren(bx('বিল্ডিং কন্ট্রাকটার', 'Building Contractor'), document.createElement('br'),
+      bx('ম্যানেজমেন্ট ডেস্কটপ অ্যাপ', 'Management Desktop App'));
+    const texts = {
+      heroText: bx('প্রজেক্ট, এস্টিমেট, ম্যাটেরিয়াল, শ্রমিক, পেমেন্ট, খরচ ও লাভ—সব এক জায়গায়।',
+        'Projects, estimates, materials, workers, payments, expenses and profit in one place.'),
+      privacyText: bx('শুধু লগইন/ডিভাইস কন্ট্রোল সার্ভারে যেতে পারে। প্রজেক্ট ও হিসাবের তথ্য লোকাল ডিভাইসেই থাকে।',
+        'Only login/device-control data may reach the server. Project and accounts data stays on this device.'),
+      authTitle: bx('অ্যাকাউন্টে লগইন', 'Login to account'),
+      authSub: bx('আপনার মোবাইল নম্বর ও পাসওয়ার্ড দিন', 'Enter mobile number and password'),
+      showLogin: bx('লগইন', 'Login'),
+      showRegister: bx('রেজিস্টার', 'Register'),
+      loginPhoneLabel: tr('phone'),
+      loginPassLabel: bx('পাসওয়ার্ড', 'Password'),
+      loginBtn: bx('লগইন করুন', 'Login'),
+      demoBtn: bx('ডেমো প্রবেশ', 'Enter Demo'),
+      regNameLabel: tr('name'),
+      regPhoneLabel: tr('phone'),
+      regPassLabel: bx('পাসওয়ার্ড', 'Password'),
+      regBtn: bx('রেজিস্টার করুন', 'Register')
+    };
+    Object.entries(texts).forEach(([id, text]) => { $('#' + id).textContent = text; });
+  }
+
+  // Points the download link at its address, prefills the demo account and attaches the sign-in
+  // page's and logout handlers.
   function bindSignIn() {
+    $('#desktopDownloadLogin').setAttribute('href', CFG.desktopDownload);
+    $('#loginPhone').value = CFG.demoPhone;
+    $('#loginPass').value = CFG.demoPassword;
+    authNotice('ডেমো: ' + CFG.demoPhone + ' / ' + CFG.demoPassword);
+    $('#showLogin').onclick = () => showAuth('login');
+    $('#showRegister').onclick = () => showAuth('register');
+    $('#demoBtn').onclick = () => enter();
+    $('#loginForm').onsubmit = login;
+    $('#registerForm').onsubmit = registerAccount;
+    $('#logoutBtn').onclick = logout;
+  }
+
+  // Account texts reach the page as plain text only.
+  function authNotice(text) {
+    $('#authNotice').textContent = text;
+  }
+
+  function showAuth(mode) {
+    $('#loginForm').classList.toggle('hidden', mode !== 'login');
+    $('#registerForm').classList.toggle('hidden', mode !== 'register');
+    $('#showLogin').className = mode === 'login' ? 'primary' : 'ghost';
+    $('#showRegister').className = mode === 'register' ? 'primary' : 'ghost';
+  }
+
+  // The demo account typed exactly (phone trimmed) enters without a request; anything else asks the
+  // account service. The password is only ever sent in the request body.
+  async function login(e) {
+    e.preventDefault();
+    const phone = $('#loginPhone').value.trim();
+    const password = $('#loginPass').value;
+    if (phone === CFG.demoPhone && password === CFG.demoPassword) {
+      enter();
+      return;
+    }
+    authNotice('Checking account...');
+    const answer = await remoteAuth('login', { phone, password, device_id: deviceId() });
+    if (answer.ok === true) enter(answer.user, false);
+    else authNotice(answer.offline === true ? 'ইন্টারনেট/সার্ভার সংযোগ নেই।' : 'Login failed');
+  }
+
+  // Registers with the account service; success turns to the login form without entering.
+  async function registerAccount(e) {
+    e.preventDefault();
+    const answer = await remoteAuth('register', {
+      name: $('#regName').value,
+      phone: $('#regPhone').value,
+      password: $('#regPass').value,
+      device_id: deviceId()
+    });
+    if (answer.ok === true) {
+      authNotice('Registration complete. Login now.');
+      showAuth('login');
+      $('#loginPhone').value = $('#regPhone').value;
+    } else if (answer.offline === true) {
+      authNotice('Server unavailable');
+    } else {
+      authNotice(typeof answer.message === 'string' && answer.message !== '' ? answer.message : 'Registration failed');
+    }
+  }
+
+  // One POST to the account service; resolves to its answer or to the local failure answer and never
+  // rejects. A 2xx body that is JSON but no object (null, a number, a text) reads as an empty answer,
+  // that is a refusal.
+  async function remoteAuth(action, payload) {
+    try {
+      const res = await fetch(CFG.apiUrl, {
+        method: 'POST',
+        headers: { 'Content-Type': 'application/json' },
+        credentials: 'omit',
+        body: JSON.stringify(Object.assign({ action }, payload))
+      });
+      if (!res.ok) return { ...FAILED_ANSWER };
+      const answer = JSON.parse(await res.text());
+      return answer !== null && typeof answer === 'object' ? answer : {};
+    } catch (e) {
+      return { ...FAILED_ANSWER };
+    }
+  }
+
+  // "DEV-" and up to eight base-36 capitals, made once per browser profile.
+  function deviceId() {
+    const stored = localStorage.getItem(DEVICEKEY);
+    if (stored) return stored;
+    const id = 'DEV-' + Math.random().toString(36).slice(2, 10).toUpperCase();
+    storePref(DEVICEKEY, id);
+    return id;
+  }
+
+  function demoUser() {
+    return { name: 'Demo User', phone: CFG.demoPhone };
+  }
+
+  // Stores the session record, hides the sign-in page and redraws. An absent user is the demo user;
+  // null is kept as null.
+  function enter(user = demoUser(), offline = true) {
+    const record = { user, deviceId: deviceId(), offline, last: new Date().toISOString() };
+    storePref(AUTHKEY, JSON.stringify(record));
+    $('#loginPage').classList.add('hidden');
+    renderNav();
+    render();
+  }
+
+  // Shows the sign-in page as it was left; database, language, theme and device id stay.
+  function logout() {
+    localStorage.removeItem(AUTHKEY);
+    $('#loginPage').classList.remove('hidden');
   }
 
   // ---- Offline app ----
 
+  // The browser's deferred install offer, kept until the install button is used.
+  let deferredInstall = null;
+
   // Attaches the install-prompt handling and the install button.
   function bindInstall() {
+    deferredInstall = null;
+    const button = $('#pwaInstallBtn');
+    window.onbeforeinstallprompt = e => {
+      e.preventDefault();
+      deferredInstall = e;
+      button.classList.remove('hidden');
+    };
+    button.onclick = async () => {
+      const offer = deferredInstall;
+      if (!offer) return;
+      try {
+        await offer.prompt();
+        await offer.userChoice;
+      } catch (e) { /* a prompt the browser refuses ends the offer as well */ }
+      deferredInstall = null;
+      button.classList.add('hidden');
+    };
   }
 
   // Registers the service worker where the browser offers one and the page came from a web server.
   function registerWorker() {
+    if (!('serviceWorker' in navigator) || !location.protocol.startsWith('http')) return;
+    navigator.serviceWorker.register('sw.js').catch(() => { /* the page runs from the server alone */ });
   }
 
   // ---- Start ----
