@@ -27,7 +27,7 @@ public:
     AssetServer& operator=(const AssetServer&) = delete;
 
     // Opens, binds and listens on the IPv4 or IPv6 address and port; false on
-    // any failure, including another socket already listening there.
+    // any failure, including another socket already bound there. Once only.
     bool listen(const std::string& address, std::uint16_t port);
     // The bound port (useful after listening on port 0); 0 before listening.
     std::uint16_t port() const;
@@ -35,9 +35,10 @@ public:
     // Serves the listener on a thread of its own, every connection concurrently.
     void serveInBackground();
 
-    // Closes the listener and every open connection at once, without waiting
-    // for answers in progress, then stops the serving thread. Safe from any
-    // thread; later calls do nothing.
+    // Closes the listener and every open connection at once (with a reset, so
+    // no TIME_WAIT stays on the port), without waiting for answers in progress,
+    // then stops and joins the serving thread. May be called from another
+    // thread while serving; later calls do nothing; the destructor calls it.
     void close();
 
     // Blocks until the server has had no open connection for `idle`; true then,
