@@ -670,7 +670,7 @@
   const RECEIPT = 'গ্রহণ';
 
   // Table cells: a field as stored, or as money.
-  const asStored = key => r => esc(r[key]);
+  const asStored = key => r => shown(r[key]);
   const asMoney = key => r => money(r[key]);
 
   function addButton(type) {
@@ -717,7 +717,7 @@
   function purchase() {
     return ledgerPage('purchase', 'purchases', bx('প্রজেক্টভিত্তিক মালামাল ক্রয়', 'Project material purchases'), [
       [tr('date'), asStored('date')], [tr('project'), asStored('project')], [tr('supplier'), asStored('supplier')],
-      [tr('item'), asStored('material')], [tr('qty'), r => esc(r.qty) + ' ' + esc(r.unit)],
+      [tr('item'), asStored('material')], [tr('qty'), r => shown(r.qty) + ' ' + shown(r.unit)],
       [tr('rate'), asMoney('rate')], [tr('total'), asMoney('total')], [tr('paid'), asMoney('paid')],
       [tr('due'), r => money(num(r.total) - num(r.paid))]
     ]);
@@ -964,7 +964,7 @@
     const win = window.open('', '_blank', 'width=900,height=700');
     if (!win) return;
     const s = db.settings;
-    const rows = db.estimates.map(e => `<tr><td>${esc(e.project)}</td><td>${esc(e.item)}</td><td>${esc(e.qty)}</td>` +
+    const rows = db.estimates.map(e => `<tr><td>${esc(e.project)}</td><td>${esc(e.item)}</td><td>${shown(e.qty)}</td>` +
       `<td>${esc(e.unit)}</td><td>${money(e.rate)}</td><td>${money(e.total)}</td></tr>`).join('');
     win.document.write('<html><head><meta charset="UTF-8"><title>Quotation</title>' +
       `<style>${QUOTATION_STYLE}</style></head><body>` +

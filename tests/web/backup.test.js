@@ -124,6 +124,15 @@ test('round trip: restoring the downloaded file gives back the same database, by
   assert.deepEqual(await shown(page), seenBefore);
 });
 
+test('the download of the demo set, never stored, restores as it is', async t => {
+  const page = await open(t, null);
+  await go(page, 'backup');
+  const file = await download(page);
+  assert.equal(await restore(page, file.bytes), 'Backup restored');
+  assert.equal((await storage(page))[KEYS.db], JSON.stringify(JSON.parse(file.bytes.toString('utf8'))));
+  assert.ok((await download(page)).bytes.equals(file.bytes));
+});
+
 test('accepted files', async t => {
   const cases = [
     {

@@ -92,7 +92,7 @@ test('ledger cells: stored order, money, the purchase due, the payment mark, mis
     ],
     estimates: [
       { id: 'E1', project: '<img src=x onerror="window.hit=1">', item: 'a & b', unit: '"ft"', qty: 2.5, rate: 10, total: 25 },
-      { id: 'E2', project: 'P', item: 'i', unit: 'u', qty: 1, rate: 1, total: 'abc' },
+      { id: 'E2', project: 'P', item: 'i', unit: 'u', qty: 1e21, rate: 1, total: 'abc' },
       { id: 'E3', project: 'P', item: 'i', unit: 'u', qty: 1, rate: 1, total: '1500' }
     ]
   };
@@ -115,6 +115,7 @@ test('ledger cells: stored order, money, the purchase due, the payment mark, mis
   await go(page, 'estimates');
   assert.deepEqual((await rows(page))[0], ['E1', '<img src=x onerror="window.hit=1">', 'a & b', '2.5', '"ft"', '৳ ১০', '৳ ২৫']);
   assert.equal(await page.locator('#main img').count(), 0, 'record text is never markup');
+  assert.equal((await rows(page))[1][3], '1000000000000000000000', 'plain decimal form');
   assert.equal(await page.locator('#main .notice').textContent(), 'মোট: ৳ ১,৫২৫', 'a total holding no number adds nothing');
 });
 

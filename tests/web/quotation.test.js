@@ -24,7 +24,7 @@ const DB = {
   estimates: [
     { id: 'EST-1', date: '2026-01-01', project: 'তালুকদার ভবন', item: 'RCC <b>কাজ</b>', unit: 'sft', qty: 4200, rate: 420, total: 1764000 },
     { id: 'EST-2', date: '2026-01-01', project: 'City Market', item: 'Brick', unit: 'sft', qty: 2.5, rate: 145, total: 'abc' },
-    { id: 'EST-3', date: '2026-01-01', project: 'City Market', item: 'Tiles', unit: 'sft', qty: 10, rate: 190, total: '1900' }
+    { id: 'EST-3', date: '2026-01-01', project: 'City Market', item: 'Tiles', unit: 'sft', qty: 1e21, rate: 190, total: '1900' }
   ]
 };
 
@@ -104,7 +104,7 @@ for (const lang of ['bn', 'en']) {
       ['Project', 'Work / Item', 'Qty', 'Unit', 'Rate', 'Total'].map(h => ['TH', 1, h]),
       [td('তালুকদার ভবন'), td('RCC &lt;b&gt;কাজ&lt;/b&gt;'), td('4200'), td('sft'), td('৳ ৪২০'), td('৳ ১৭,৬৪,০০০')],
       [td('City Market'), td('Brick'), td('2.5'), td('sft'), td('৳ ১৪৫'), td('৳ ০')],
-      [td('City Market'), td('Tiles'), td('10'), td('sft'), td('৳ ১৯০'), td('৳ ১,৯০০')],
+      [td('City Market'), td('Tiles'), td('1000000000000000000000'), td('sft'), td('৳ ১৯০'), td('৳ ১,৯০০')],
       [td('<b>Grand Total</b>', 5), td('<b>৳ ১৭,৬৫,৯০০</b>')]
     ]);
     assert.deepEqual(Object.keys(await storage(page)).sort(), [KEYS.auth, KEYS.db, KEYS.lang].sort());
