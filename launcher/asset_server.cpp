@@ -19,10 +19,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
-#include <boost/beast/core/string.hpp>
-#include <boost/beast/http/buffer_body.hpp>
 #include <boost/beast/http/error.hpp>
-#include <boost/beast/http/parser.hpp>
 #include <boost/beast/http/read.hpp>
 
 #ifdef _WIN32
@@ -33,6 +30,7 @@
 
 #include "common/file_tree.hpp"
 #include "launcher/asset_answer.hpp"
+#include "launcher/request_head.hpp"
 
 namespace movra {
 
@@ -47,13 +45,6 @@ using Clock = std::chrono::steady_clock;
 
 // ---- Limits ------------------------------------------------------------------
 
-// Request line and header fields together. Browsers send about 1 KiB; cookies
-// that other programs on 127.0.0.1 set are sent here too, hence the room.
-// A longer head gets 431 and the connection closes.
-constexpr std::uint32_t kHeadLimit = 64 * 1024;
-// Request bodies are read and dropped (every method is answered as a read).
-// A longer body gets 413 and the connection closes.
-constexpr std::uint64_t kBodyLimit = 1024 * 1024;
 // After a last answer (Connection: close, or a refused request) the server
 // waits this long for the client to close first, so the closed connection's
 // TIME_WAIT stays on the client's side; then it closes abortively.
@@ -190,8 +181,7 @@ private:
 
     void readHead() {
         parser_.emplace();
-        parser_->header_limit(kHeadLimit);
-        parser_->body_limit(kBodyLimit);
+        limitParser(*parser_);
         http::async_read_header(socket_, buffer_, *parser_,
                                 [self = shared_from_this()](error_code ec, std::size_t) {
                                     self->onHead(ec);
@@ -202,38 +192,17 @@ private:
         if (ended_) return;
         phase_ = Phase::Busy;
         timer_.cancel();
-        if (ec == http::error::end_of_stream) return end(Close::Graceful);  // closed between requests
-        if (ec == http::error::header_limit) return refuse(431);
-        if (ec == http::error::body_limit) return refuse(413);  // told by Content-Length
-        if (ec == http::error::bad_version) return refuse(otherMajorVersion() ? 505 : 400);
-        if (ec == http::error::partial_message) return end(Close::Abortive);  // closed mid-head
-        if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
-            return refuse(400);
-        if (ec) return end(Close::Abortive);
-
-        const auto& request = parser_->get();
-        // HTTP/1.1 requires exactly one Host field (RFC 9112 3.2).
-        const std::size_t hosts = request.count(http::field::host);
-        if (hosts > 1 || (request.version() == 11 && hosts == 0)) return refuse(400);
-
-        if (parser_->is_done()) return answer();
-        if (request.version() == 11 && beast::iequals(request[http::field::expect], "100-continue"))
-            return sendContinue();
-        readBody();
-    }
-
-    // The parser takes only 1.0 and 1.1; a well-formed "HTTP/d.d" of another
-    // major version is told apart from a malformed request line.
-    bool otherMajorVersion() const {
         const auto bytes = buffer_.data();
-        const std::string_view head(static_cast<const char*>(bytes.data()), bytes.size());
-        std::string_view line = head.substr(0, head.find('\n'));
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.size() < 9) return false;
-        const std::string_view version = line.substr(line.size() - 8);
-        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-        return line[line.size() - 9] == ' ' && version.substr(0, 5) == "HTTP/" && digit(version[5]) &&
-               version[6] == '.' && digit(version[7]) && version[5] != '1';
+        const HeadVerdict verdict =
+            judgeHead(*parser_, ec, {static_cast<const char*>(bytes.data()), bytes.size()});
+        switch (verdict.kind) {
+            case HeadVerdict::Answer: return answer();
+            case HeadVerdict::ReadBody: return readBody();
+            case HeadVerdict::SendContinue: return sendContinue();
+            case HeadVerdict::Refuse: return refuse(verdict.status);
+            case HeadVerdict::Close: return end(Close::Graceful);
+            case HeadVerdict::Reset: return end(Close::Abortive);
+        }
     }
 
     // -- body, read and dropped
@@ -273,20 +242,8 @@ private:
     // -- answer
 
     void answer() {
-        const auto& request = parser_->get();
         std::string range;
-        const auto ranges = request.equal_range(http::field::range);
-        for (auto field = ranges.first; field != ranges.second; ++field) {
-            if (!range.empty()) range += ", ";  // several fields read as a list: whole file
-            range += std::string(field->value());
-        }
-        const beast::string_view method = request.method_string();
-        const beast::string_view target = request.target();
-        AssetRequest asked;
-        asked.method = std::string_view(method.data(), method.size());
-        asked.target = std::string_view(target.data(), target.size());
-        asked.range = range;
-        asked.ifRange = request.count(http::field::if_range) > 0;
+        const AssetRequest asked = assetRequestOf(parser_->get(), range);
         send(answerAsset(server_.tree, asked), parser_->keep_alive());
     }
 
@@ -394,7 +351,7 @@ private:
     asio::steady_timer timer_;
     Server& server_;
     beast::flat_buffer buffer_;
-    std::optional<http::request_parser<http::buffer_body>> parser_;
+    std::optional<RequestParser> parser_;
     std::array<char, 8192> scratch_;  // request bodies and bytes after a last answer land here
     std::string head_;
     AssetAnswer answer_;
