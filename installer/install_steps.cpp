@@ -1,21 +1,13 @@
 #include "installer/install_steps.hpp"
 
-#include <algorithm>
-
+#include "common/file_tree.hpp"
 #include "installer/shortcut_command.hpp"
 
 namespace movra {
 
-const CarriedFile* findCarried(const CarriedTree& tree, std::string_view path) {
-    const CarriedFile* end = tree.files + tree.count;
-    const CarriedFile* found = std::lower_bound(
-        tree.files, end, path, [](const CarriedFile& file, std::string_view wanted) { return file.name() < wanted; });
-    return found != end && found->name() == path ? found : nullptr;
-}
-
 void runInstaller(Platform& platform, const CarriedTree& carried) {
     // An empty payload is no Launcher: writing it would only break an installation.
-    const CarriedFile* payload = findCarried(carried, kCarriedLauncher);
+    const CarriedFile* payload = FileTree(carried).findFile(kCarriedLauncher);
     if (payload == nullptr || payload->size == 0) return;
 
     std::string base = platform.env("LOCALAPPDATA");

@@ -1,8 +1,6 @@
 // The Installer's steps: place the Launcher, make its two shortcuts, start it.
 #pragma once
 
-#include <string_view>
-
 #include "common/carried_tree.hpp"
 #include "common/platform.hpp"
 
@@ -11,9 +9,6 @@ namespace movra {
 inline constexpr const char* kCarriedLauncher = "payload/app.exe";
 inline constexpr const char* kLauncherFileName = "MOVRA-CONTRACTOR-MANAGEMENT.exe";
 inline constexpr const char* kShortcutFileName = "Movra Building Contractor Management.lnk";
-
-// The carried file at `path`, or null when the tree holds none.
-const CarriedFile* findCarried(const CarriedTree& tree, std::string_view path);
 
 // Writes the carried Launcher into the install folder, runs PowerShell once to
 // make the desktop and Start-menu shortcuts, then starts the Launcher without

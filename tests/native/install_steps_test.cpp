@@ -288,20 +288,5 @@ TEST(RunInstaller, SecondRunWritesAndSavesEverythingAgain) {
     EXPECT_EQ(platform.written[launcher], kLauncherText);
 }
 
-TEST(FindCarried, FindsOnlyTheExactName) {
-    const unsigned char a[] = {'a'};
-    const unsigned char b[] = {'b'};
-    const unsigned char c[] = {'c'};
-    const CarriedFile files[] = {{"payload/a", a, 1}, {"payload/app.exe", b, 1}, {"payload/z", c, 1}};
-    const CarriedTree tree{files, 3};
-    ASSERT_NE(findCarried(tree, "payload/app.exe"), nullptr);
-    EXPECT_EQ(findCarried(tree, "payload/app.exe")->content(), "b");
-    EXPECT_EQ(findCarried(tree, "payload/z")->content(), "c");
-    EXPECT_EQ(findCarried(tree, "payload/app"), nullptr);
-    EXPECT_EQ(findCarried(tree, "payload/b"), nullptr);
-    EXPECT_EQ(findCarried(tree, "zzz"), nullptr);
-    EXPECT_EQ(findCarried(CarriedTree{nullptr, 0}, "payload/app.exe"), nullptr);
-}
-
 }  // namespace
 }  // namespace movra

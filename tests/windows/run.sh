@@ -21,7 +21,11 @@ fi
 
 if [ -z "${MOVRA_WINE_NETNS:-}" ]; then
     if [ "$(id -u)" = 0 ]; then unshare_args=(-n); else unshare_args=(-r -n); fi
-    exec env MOVRA_WINE_NETNS=1 unshare "${unshare_args[@]}" sh -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+    if unshare "${unshare_args[@]}" true 2>/dev/null; then
+        exec env MOVRA_WINE_NETNS=1 unshare "${unshare_args[@]}" \
+            sh -c 'ip link set lo up && exec bash "$0" "$@"' "$0" "$@"
+    fi
+    echo "# no network namespace allowed here: 127.0.0.1:19744 must be free"
 fi
 
 build=$(cd "$1" && pwd)
