@@ -19,6 +19,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
+#include <boost/beast/core/read_size.hpp>
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 
@@ -72,9 +73,8 @@ void keepFromChildren(Socket& socket) {
     const SOCKET handle = socket.native_handle();
     SetHandleInformation(reinterpret_cast<HANDLE>(handle), HANDLE_FLAG_INHERIT, 0);
 #else
-    const int fd = socket.native_handle();
-    const int flags = fcntl(fd, F_GETFD);
-    if (flags >= 0) fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+    // FD_CLOEXEC is the only descriptor flag: set it without reading the others.
+    fcntl(socket.native_handle(), F_SETFD, FD_CLOEXEC);
 #endif
 }
 
@@ -110,6 +110,24 @@ std::string httpDate(std::chrono::system_clock::time_point when) {
     return text;
 }
 
+// The Date field's value, made again only when the second changes.
+class DateField {
+public:
+    const std::string& now() {
+        const auto now = std::chrono::system_clock::now();
+        const auto second = std::chrono::time_point_cast<std::chrono::seconds>(now);
+        if (second != second_ || text_.empty()) {
+            second_ = second;
+            text_ = httpDate(now);
+        }
+        return text_;
+    }
+
+private:
+    std::chrono::time_point<std::chrono::system_clock, std::chrono::seconds> second_{};
+    std::string text_;
+};
+
 class Session;
 
 // ---- Server state ----------------------------------------------------------------
@@ -134,6 +152,7 @@ struct Server {
 
     FileTree tree;
     const std::chrono::milliseconds headDeadline;
+    DateField date;  // serving thread only
 
     asio::io_context ioc{1};
     tcp::acceptor acceptor{ioc};
@@ -176,7 +195,7 @@ private:
 
     void startHeadDeadline() {
         phase_ = Phase::Head;
-        armTimer(server_.headDeadline);
+        setDeadline(Clock::now() + server_.headDeadline);
     }
 
     void readHead() {
@@ -190,8 +209,7 @@ private:
 
     void onHead(error_code ec) {
         if (ended_) return;
-        phase_ = Phase::Busy;
-        timer_.cancel();
+        phase_ = Phase::Busy;  // the deadline no longer applies; the timer may stay armed
         const auto bytes = buffer_.data();
         const HeadVerdict verdict =
             judgeHead(*parser_, ec, {static_cast<const char*>(bytes.data()), bytes.size()});
@@ -261,7 +279,7 @@ private:
                 std::string(reasonPhrase(answer_.status)) + "\r\n";
         for (const HttpHeader& header : answer_.headers)
             head_ += header.name + ": " + header.value + "\r\n";
-        head_ += "Date: " + httpDate(std::chrono::system_clock::now()) + "\r\n";
+        head_ += "Date: " + server_.date.now() + "\r\n";
         if (!keepAlive) head_ += "Connection: close\r\n";
         else if (http10) head_ += "Connection: keep-alive\r\n";
         head_ += "\r\n";
@@ -292,19 +310,24 @@ private:
             startHeadDeadline();
             return readHead();
         }
-        socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](error_code ec) {
-            if (self->ended_) return;
-            if (ec) return self->end(Close::Abortive);
-            self->startHeadDeadline();
-            self->readHead();
-        });
+        // A read rather than a wait for readiness: the reactor then needs no
+        // re-registration of the socket for each request.
+        socket_.async_read_some(buffer_.prepare(beast::read_size(buffer_, kHeadLimit)),
+                                [self = shared_from_this()](error_code ec, std::size_t bytes) {
+                                    if (self->ended_) return;
+                                    if (ec == asio::error::eof) return self->end(Close::Graceful);
+                                    if (ec) return self->end(Close::Abortive);
+                                    self->buffer_.commit(bytes);
+                                    self->startHeadDeadline();
+                                    self->readHead();
+                                });
     }
 
     // -- closing after a last answer: the client closes first, or is reset
 
     void closeAfterAnswer() {
         phase_ = Phase::Closing;
-        armTimer(kCloseGrace);
+        setDeadline(Clock::now() + kCloseGrace);
         drain();
     }
 
@@ -319,20 +342,33 @@ private:
     }
 
     // -- timer: head deadline, or the grace before closing
+    //
+    // One wait at a time. A deadline that moves later leaves the pending wait
+    // alone: it wakes early and waits again for what is left. So a busy
+    // kept-alive connection arms its timer about once per deadline, not once
+    // per request.
 
-    void armTimer(Clock::duration after) {
-        timer_.expires_after(after);
-        timer_.async_wait([self = shared_from_this()](error_code ec) { self->onTimer(ec); });
+    void setDeadline(Clock::time_point at) {
+        deadline_ = at;
+        if (timerWaiting_ && timer_.expiry() <= at) return;
+        armTimer();
     }
 
-    void onTimer(error_code ec) {
-        // A cancelled or re-armed timer leaves its old wait with nothing to do.
-        if (ended_ || ec || timer_.expiry() > Clock::now()) return;
-        if (phase_ == Phase::Head) {
-            server_.countHeadTimeout();
-            return end(Close::Abortive);  // no answer for a late head
-        }
-        if (phase_ == Phase::Closing) end(Close::Abortive);
+    void armTimer() {
+        timerWaiting_ = true;
+        timer_.expires_at(deadline_);  // a pending wait ends as stale
+        const unsigned wait = ++timerWait_;
+        timer_.async_wait([self = shared_from_this(), wait](error_code ec) { self->onTimer(ec, wait); });
+    }
+
+    void onTimer(error_code ec, unsigned wait) {
+        if (ended_ || wait != timerWait_) return;
+        timerWaiting_ = false;
+        if (ec) return;
+        if (phase_ != Phase::Head && phase_ != Phase::Closing) return;  // nothing is timed now
+        if (Clock::now() < deadline_) return armTimer();
+        if (phase_ == Phase::Head) server_.countHeadTimeout();  // no answer for a late head
+        end(Close::Abortive);
     }
 
     // A graceful close follows the client's own close; every close the server
@@ -356,6 +392,9 @@ private:
     std::string head_;
     AssetAnswer answer_;
     Phase phase_ = Phase::Head;
+    Clock::time_point deadline_;  // of the head, or of the grace before closing
+    bool timerWaiting_ = false;
+    unsigned timerWait_ = 0;  // tells the current wait from stale ones
     bool ended_ = false;
 };
 

@@ -261,6 +261,41 @@ TEST(HostileClients, StalledHeadsAreCutAtTheDeadlineWhileOthersAreServed) {
     expectServed(serving.port());
 }
 
+TEST(HostileClients, AStallAfterEarlierRequestsGetsItsOwnFullTime) {
+    // The timer armed at acceptance wakes while the later head is still
+    // within its own time: that head is cut a full deadline after its first byte.
+    const auto deadline = 400ms;
+    Serving serving(deadline);
+    Connection client(serving.port());
+    ASSERT_TRUE(client.send(get("/app.js")));
+    ASSERT_TRUE(client.read());
+    std::this_thread::sleep_for(deadline * 5 / 8);
+    const auto firstByte = Clock::now();
+    ASSERT_TRUE(client.send("GET /app.js HTTP/1.1\r\nHost: 127."));
+    std::string received;
+    EXPECT_TRUE(client.waitForEnd(&received));
+    EXPECT_GE(Clock::now() - firstByte, deadline);
+    EXPECT_EQ(received, "");
+    EXPECT_EQ(serving.server.counters().headTimeouts, 1u);
+}
+
+TEST(HostileClients, AClientHoldingOnAfterItsLastAnswerIsResetAfterTheGrace) {
+    // The head deadline is far off; the grace after a last answer is shorter
+    // and still ends the connection.
+    Serving serving(60000ms);
+    Connection client(serving.port());
+    const auto asked = Clock::now();
+    ASSERT_TRUE(client.send("GET /app.js HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n"));
+    const auto reply = client.read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 200);
+    EXPECT_TRUE(client.waitForEnd());  // the client never closes; the server does
+    const auto held = Clock::now() - asked;
+    EXPECT_GE(held, 2s);
+    EXPECT_LT(held, 60s);
+    EXPECT_TRUE(eventually([&] { return serving.server.counters().open == 0; }));
+}
+
 // ---- Many connections -------------------------------------------------------------------
 
 TEST(HostileClients, AThousandKeptAliveConnectionsAreAllServed) {
