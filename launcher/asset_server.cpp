@@ -3,6 +3,7 @@
 // straight from the carried bytes, and keeps the connection or closes it.
 #include "launcher/asset_server.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <condition_variable>
@@ -180,6 +181,9 @@ public:
 
     // The first head's time runs from acceptance, which is now.
     void start() {
+        // Synchronous writes below return at once instead of blocking.
+        error_code ignored;
+        socket_.non_blocking(true, ignored);
         startHeadDeadline();
         readHead();
     }
@@ -275,19 +279,42 @@ private:
     void send(AssetAnswer answer, bool keepAlive) {
         answer_ = std::move(answer);
         const bool http10 = parser_ && parser_->is_header_done() && parser_->get().version() == 10;
-        head_ = "HTTP/1.1 " + std::to_string(answer_.status) + " " +
-                std::string(reasonPhrase(answer_.status)) + "\r\n";
-        for (const HttpHeader& header : answer_.headers)
-            head_ += header.name + ": " + header.value + "\r\n";
-        head_ += "Date: " + server_.date.now() + "\r\n";
+        head_.clear();
+        head_ += "HTTP/1.1 ";
+        head_ += std::to_string(answer_.status);
+        head_ += ' ';
+        head_ += reasonPhrase(answer_.status);
+        head_ += "\r\n";
+        for (const HttpHeader& header : answer_.headers) {
+            head_ += header.name;
+            head_ += ": ";
+            head_ += header.value;
+            head_ += "\r\n";
+        }
+        head_ += "Date: ";
+        head_ += server_.date.now();
+        head_ += "\r\n";
         if (!keepAlive) head_ += "Connection: close\r\n";
         else if (http10) head_ += "Connection: keep-alive\r\n";
         head_ += "\r\n";
 
         // The body goes out from where it lies: carried bytes or the made text.
+        // Most answers fit the socket's send buffer and are written at once,
+        // without a round through the event loop; the rest goes out
+        // asynchronously.
         const std::string_view body = answer_.body();
-        const std::array<asio::const_buffer, 2> buffers{asio::buffer(head_),
-                                                        asio::buffer(body.data(), body.size())};
+        std::array<asio::const_buffer, 2> buffers{asio::buffer(head_), asio::buffer(body.data(), body.size())};
+        error_code ec;
+        std::size_t written = socket_.write_some(buffers, ec);
+        if (ec == asio::error::would_block || ec == asio::error::try_again) {
+            ec = {};
+            written = 0;
+        }
+        if (ec) return end(Close::Abortive);
+        if (written == head_.size() + body.size()) return onSent({}, keepAlive);
+        const std::size_t ofHead = std::min(written, head_.size());
+        buffers[0] = asio::buffer(head_) + ofHead;
+        buffers[1] = asio::buffer(body.data(), body.size()) + (written - ofHead);
         asio::async_write(socket_, buffers,
                           [self = shared_from_this(), keepAlive](error_code ec, std::size_t) {
                               self->onSent(ec, keepAlive);
