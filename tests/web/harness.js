@@ -162,6 +162,9 @@ async function openPage(browser, t, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 800 },
     timezoneId: options.timezone,
+    // Routes that rewrite config.js or app.js never see what the service worker answers from its
+    // cache on a reload, so those contexts keep the worker out unless the test asks otherwise.
+    ...(options.config || options.internals ? { serviceWorkers: 'block' } : {}),
     ...options.context
   });
   const page = await context.newPage();
