@@ -145,6 +145,42 @@ class Launcher:
         return int(fields["VmHWM"].split()[0]), int(fields["VmRSS"].split()[0])
 
 
+def read_answer(sock):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return False
+        data += chunk
+    head, _, body = data.partition(b"\r\n\r\n")
+    length = int(re.search(rb"Content-Length: (\d+)", head, re.I).group(1))
+    while len(body) < length:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return False
+        body += chunk
+    return head.startswith(b"HTTP/1.1 200")
+
+
+def memory_per_connection(launcher, count):
+    """The Launcher's resident memory with `count` kept-alive connections that
+    have each been answered once, against the same before they were opened."""
+    before = launcher.peak_memory_kib()[1]
+    sockets = []
+    try:
+        for _ in range(count):
+            sock = socket.create_connection(("127.0.0.1", OURS_PORT), timeout=10)
+            sockets.append(sock)
+        for sock in sockets:
+            sock.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
+        served = sum(1 for sock in sockets if read_answer(sock))
+        held = launcher.peak_memory_kib()[1]
+    finally:
+        for sock in sockets:
+            sock.close()
+    return served, before, held
+
+
 def startup_times(launcher, runs):
     """Time from starting the Launcher's process to a complete answer on /."""
     times = []
@@ -207,8 +243,8 @@ def median(values):
 
 def load_table(rows, files, connection_counts):
     lines = [
-        "| file | connections | mode | ours req/s | nginx req/s | python req/s | ours/nginx |"
-        " ours p50 | nginx p50 | ours p99 | nginx p99 | python p99 | errors o/n/p |",
+        "| file | conns | mode | ours req/s | nginx req/s | python req/s | ours/nginx |"
+        " ours p50 | nginx p50 | ours p99 (best) | nginx p99 (best) | python p99 | errors o/n/p |",
         "|---|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|",
     ]
     for path, _ in files:
@@ -218,12 +254,15 @@ def load_table(rows, files, connection_counts):
                 rps = {s: median([r["rps"] for r in cell[s]]) for s in SERVERS}
                 p50 = {s: median([r["p50"] for r in cell[s]]) for s in SERVERS}
                 p99 = {s: median([r["p99"] for r in cell[s]]) for s in SERVERS}
+                best = {s: min([r["p99"] for r in cell[s] if r["p99"] is not None], default=None)
+                        for s in SERVERS}
                 errors = "/".join(str(sum(r["errors"] + r["non2xx"] for r in cell[s])) for s in SERVERS)
                 ratio = rps["ours"] / rps["nginx"] if rps["nginx"] else 0
                 lines.append(
                     f"| {path} | {connections} | {mode} | {rps['ours']:,.0f} | {rps['nginx']:,.0f} |"
                     f" {rps['python']:,.0f} | {ratio:.2f} | {fmt_ms(p50['ours'])} | {fmt_ms(p50['nginx'])} |"
-                    f" {fmt_ms(p99['ours'])} | {fmt_ms(p99['nginx'])} | {fmt_ms(p99['python'])} | {errors} |")
+                    f" {fmt_ms(p99['ours'])} ({fmt_ms(best['ours'])}) |"
+                    f" {fmt_ms(p99['nginx'])} ({fmt_ms(best['nginx'])}) | {fmt_ms(p99['python'])} | {errors} |")
     return "\n".join(lines)
 
 
@@ -294,6 +333,8 @@ def main():
                                   f"p50 {fmt_ms(result['p50']):>8} p99 {fmt_ms(result['p99']):>8} "
                                   f"errors {result['errors'] + result['non2xx']}", file=sys.stderr)
         peak_hwm, peak_rss = launcher.peak_memory_kib()
+        held_count = 1000
+        served, rss_before, rss_held = memory_per_connection(launcher, held_count)
 
         if args.raw:
             Path(args.raw).write_text(json.dumps(
@@ -301,7 +342,7 @@ def main():
                  for k, v in rows.items()], indent=1))
 
         print(f"## Load: requests per second and latency (median of {args.repeats} runs of "
-              f"{args.seconds} s each)\n")
+              f"{args.seconds} s each; in brackets the best p99 of the runs)\n")
         print("Files: " + ", ".join(f"`{p}` ({size:,} bytes)" for p, size in files) + "\n")
         print(load_table(rows, files, connection_counts))
         print(f"\n## Launcher start-up to the first answer on / ({args.startup_runs} starts)\n")
@@ -310,6 +351,9 @@ def main():
         print("\n## Launcher memory\n")
         print("| after start-up (RSS) | peak over all load runs (VmHWM) |\n|---:|---:|")
         print(f"| {idle_rss / 1024:.1f} MiB | {peak_hwm / 1024:.1f} MiB |")
+        print(f"\n{held_count:,} kept-alive connections, {served:,} answered once each: resident memory "
+              f"{rss_before / 1024:.1f} MiB before, {rss_held / 1024:.1f} MiB while held, about "
+              f"{(rss_held - rss_before) / held_count:.1f} KiB per connection.")
     finally:
         for process in (nginx, python):
             if process is not None and process.poll() is None:
