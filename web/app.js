@@ -881,12 +881,39 @@
     URL.revokeObjectURL(url);
   }
 
-  // True when `value` can serve as the business database: an object whose nine lists hold records (objects),
-  // whose settings are one object, and from which the navigation and every page draw in both languages.
-  // Members beyond the ten are not examined.
+  // A field that the editors can show too: it converts to a text and to a number without an error.
+  function readable(v) {
+    if (v === null || typeof v !== 'object') return true;
+    try {
+      String(v);
+      Number(v);
+      return true;
+    } catch (e) {
+      return false;
+    }
+  }
+
+  // True when every number in `value` is finite; JSON writes any other as null, so the stored copy
+  // would differ from the file. Walks without recursion, as a file may nest deeply.
+  function finiteNumbers(value) {
+    const work = [value];
+    while (work.length) {
+      const v = work.pop();
+      if (typeof v === 'number' && !Number.isFinite(v)) return false;
+      if (v !== null && typeof v === 'object') for (const member of Object.values(v)) work.push(member);
+    }
+    return true;
+  }
+
+  // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
+  // with readable fields, whose settings are one object with readable fields, whose numbers are all finite,
+  // and from which the navigation and every page draw in both languages. Members beyond the ten are
+  // examined only for their numbers.
   function restorable(value) {
     if (!isObject(value) || !isObject(value.settings)) return false;
     if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+    const records = RECORD_LISTS.flatMap(key => value[key]).concat([value.settings]);
+    if (!records.every(r => Object.values(r).every(readable)) || !finiteNumbers(value)) return false;
     const previous = { db, lang };
     try {
       db = value;
