@@ -51,6 +51,10 @@ using Clock = std::chrono::steady_clock;
 // waits this long for the client to close first, so the closed connection's
 // TIME_WAIT stays on the client's side; then it closes abortively.
 constexpr auto kCloseGrace = std::chrono::seconds(2);
+// A kept-alive connection holds at most this much read buffer between
+// requests; one large head does not leave its buffer behind for the
+// connection's lifetime.
+constexpr std::size_t kIdleBuffer = 8 * 1024;
 
 // ---- Socket options ----------------------------------------------------------
 
@@ -326,6 +330,8 @@ private:
         if (ec) return end(Close::Abortive);
         server_.countAnswer();
         answer_ = {};
+        parser_.reset();  // the head's fields are done with
+        if (buffer_.capacity() > kIdleBuffer) buffer_.shrink_to_fit();  // keeps pipelined bytes
         if (keepAlive) return awaitRequest();
         closeAfterAnswer();
     }

@@ -162,22 +162,26 @@ def read_answer(sock):
     return head.startswith(b"HTTP/1.1 200")
 
 
-def memory_per_connection(launcher, count):
-    """The Launcher's resident memory with `count` kept-alive connections that
-    have each been answered once, against the same before they were opened."""
+def memory_held(launcher, count, head_padding=0):
+    """The Launcher's resident memory before and while `count` kept-alive
+    connections are held, each answered once; `head_padding` bytes of an
+    extra header field make each of those request heads large."""
+    pad = f"X-Pad: {'p' * head_padding}\r\n" if head_padding else ""
+    request = f"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n{pad}\r\n".encode()
     before = launcher.peak_memory_kib()[1]
     sockets = []
     try:
         for _ in range(count):
-            sock = socket.create_connection(("127.0.0.1", OURS_PORT), timeout=10)
-            sockets.append(sock)
+            sockets.append(socket.create_connection(("127.0.0.1", OURS_PORT), timeout=10))
+        served = 0
         for sock in sockets:
-            sock.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
-        served = sum(1 for sock in sockets if read_answer(sock))
+            sock.sendall(request)
+            served += 1 if read_answer(sock) else 0
         held = launcher.peak_memory_kib()[1]
     finally:
         for sock in sockets:
             sock.close()
+    time.sleep(0.5)  # the server ends the sessions
     return served, before, held
 
 
@@ -257,7 +261,10 @@ def load_table(rows, files, connection_counts):
                 best = {s: min([r["p99"] for r in cell[s] if r["p99"] is not None], default=None)
                         for s in SERVERS}
                 errors = "/".join(str(sum(r["errors"] + r["non2xx"] for r in cell[s])) for s in SERVERS)
-                ratio = rps["ours"] / rps["nginx"] if rps["nginx"] else 0
+                # Runs of the same repeat ran back to back, under the same
+                # load from elsewhere: the ratio is the median of those pairs.
+                pairs = [o["rps"] / n["rps"] for o, n in zip(cell["ours"], cell["nginx"]) if n["rps"]]
+                ratio = median(pairs) or 0
                 lines.append(
                     f"| {path} | {connections} | {mode} | {rps['ours']:,.0f} | {rps['nginx']:,.0f} |"
                     f" {rps['python']:,.0f} | {ratio:.2f} | {fmt_ms(p50['ours'])} | {fmt_ms(p50['nginx'])} |"
@@ -334,7 +341,8 @@ def main():
                                   f"errors {result['errors'] + result['non2xx']}", file=sys.stderr)
         peak_hwm, peak_rss = launcher.peak_memory_kib()
         held_count = 1000
-        served, rss_before, rss_held = memory_per_connection(launcher, held_count)
+        held = [("small heads", *memory_held(launcher, held_count)),
+                ("a 60 KB head each", *memory_held(launcher, held_count, 60000))]
 
         if args.raw:
             Path(args.raw).write_text(json.dumps(
@@ -342,7 +350,8 @@ def main():
                  for k, v in rows.items()], indent=1))
 
         print(f"## Load: requests per second and latency (median of {args.repeats} runs of "
-              f"{args.seconds} s each; in brackets the best p99 of the runs)\n")
+              f"{args.seconds} s each; ours/nginx is the median of the ratios of runs made back to back; "
+              f"in brackets the best p99 of the runs)\n")
         print("Files: " + ", ".join(f"`{p}` ({size:,} bytes)" for p, size in files) + "\n")
         print(load_table(rows, files, connection_counts))
         print(f"\n## Launcher start-up to the first answer on / ({args.startup_runs} starts)\n")
@@ -351,9 +360,12 @@ def main():
         print("\n## Launcher memory\n")
         print("| after start-up (RSS) | peak over all load runs (VmHWM) |\n|---:|---:|")
         print(f"| {idle_rss / 1024:.1f} MiB | {peak_hwm / 1024:.1f} MiB |")
-        print(f"\n{held_count:,} kept-alive connections, {served:,} answered once each: resident memory "
-              f"{rss_before / 1024:.1f} MiB before, {rss_held / 1024:.1f} MiB while held, about "
-              f"{(rss_held - rss_before) / held_count:.1f} KiB per connection.")
+        print(f"\n{held_count:,} kept-alive connections held after one answer each:\n")
+        print("| requests | answered | RSS before | RSS while held | per connection |\n|---|---:|---:|---:|---:|")
+        for name, served, _, during in held:
+            print(f"| {name} | {served:,} | {idle_rss / 1024:.1f} MiB | {during / 1024:.1f} MiB |"
+                  f" {(during - idle_rss) / held_count:.1f} KiB |")
+        print("\n(RSS before: after start-up. Memory the first batch freed is reused by the second.)")
     finally:
         for process in (nginx, python):
             if process is not None and process.poll() is None:
