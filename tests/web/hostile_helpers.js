@@ -144,7 +144,8 @@ function tour(page, { query = '', langs = ['bn', 'en'] } = {}) {
 async function restoreFile(page, content, name = 'backup.json') {
   const count = page.dialogs.length;
   const buffer = Buffer.isBuffer(content) ? content : Buffer.from(content, 'utf8');
-  await page.locator('#restoreFile').setInputFiles({ name, mimeType: 'application/json', buffer });
+  // A 20 MB file can take long to hand over on a busy machine.
+  await page.locator('#restoreFile').setInputFiles({ name, mimeType: 'application/json', buffer }, { timeout: 120000 });
   for (const end = Date.now() + 120000; Date.now() < end && page.dialogs.length === count;) await sleep(25);
   if (page.dialogs.length !== count + 1) throw new Error('restore ended without exactly one alert');
   return page.dialogs.at(-1).message;
