@@ -210,17 +210,17 @@ private:
         parser_.emplace();
         limitParser(*parser_);
         http::async_read_header(socket_, buffer_, *parser_,
-                                [self = shared_from_this()](error_code ec, std::size_t) {
-                                    self->onHead(ec);
+                                [self = shared_from_this()](error_code ec, std::size_t bytes) {
+                                    self->onHead(ec, bytes);
                                 });
     }
 
-    void onHead(error_code ec) {
+    void onHead(error_code ec, std::size_t headBytes) {
         if (ended_) return;
         phase_ = Phase::Busy;  // the deadline no longer applies; the timer may stay armed
         const auto bytes = buffer_.data();
         const HeadVerdict verdict =
-            judgeHead(*parser_, ec, {static_cast<const char*>(bytes.data()), bytes.size()});
+            judgeHead(*parser_, ec, {static_cast<const char*>(bytes.data()), bytes.size()}, headBytes);
         switch (verdict.kind) {
             case HeadVerdict::Answer: return answer();
             case HeadVerdict::ReadBody: return readBody();

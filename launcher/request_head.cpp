@@ -33,7 +33,8 @@ void limitParser(RequestParser& parser) {
     parser.body_limit(kBodyLimit);
 }
 
-HeadVerdict judgeHead(const RequestParser& parser, error_code ec, std::string_view received) {
+HeadVerdict judgeHead(const RequestParser& parser, error_code ec, std::string_view received,
+                      std::size_t headBytes) {
     using Kind = HeadVerdict::Kind;
     if (ec == http::error::end_of_stream) return {Kind::Close};  // closed between requests
     if (ec == http::error::header_limit) return {Kind::Refuse, 431};
@@ -43,6 +44,7 @@ HeadVerdict judgeHead(const RequestParser& parser, error_code ec, std::string_vi
     if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
         return {Kind::Refuse, 400};
     if (ec) return {Kind::Reset};
+    if (headBytes > kHeadLimit) return {Kind::Refuse, 431};
 
     const auto& head = parser.get();
     // HTTP/1.1 requires exactly one Host field (RFC 9112 3.2).
@@ -78,9 +80,11 @@ ParsedHead parseHead(std::string_view bytes) {
     // As Beast's read loop does: offer what is left until the head is done
     // or the parser asks for bytes that are not there.
     std::string_view rest = bytes;
+    std::size_t headBytes = 0;
     while (!parser.is_header_done()) {
         const std::size_t used = parser.put(boost::asio::buffer(rest.data(), rest.size()), ec);
         rest.remove_prefix(used);
+        headBytes += used;
         if (ec == http::error::need_more) {
             if (used > 0) continue;
             return parsed;  // undecided
@@ -88,7 +92,7 @@ ParsedHead parseHead(std::string_view bytes) {
         break;
     }
     parsed.decided = true;
-    parsed.verdict = judgeHead(parser, ec, bytes);
+    parsed.verdict = judgeHead(parser, ec, bytes, headBytes);
     if (!parser.is_header_done()) return parsed;
 
     const auto& head = parser.get();

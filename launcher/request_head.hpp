@@ -43,9 +43,14 @@ struct HeadVerdict {
 };
 
 // `ec` is what the head read ended with; `received` holds the bytes read so
-// far (the request line comes first), used to tell a version refusal apart.
+// far (the request line comes first), used to tell a version refusal apart;
+// `headBytes` is how many bytes the parser took for the head. The parser
+// applies its limit to the request line and to the fields each on their own,
+// and to the search for the head's end from where its input begins, so how
+// the bytes arrived could decide between 431 and an answer; the whole head's
+// length is checked here.
 HeadVerdict judgeHead(const RequestParser& parser, boost::system::error_code ec,
-                      std::string_view received);
+                      std::string_view received, std::size_t headBytes);
 
 // The asset request that a complete head names. The views point into the
 // head and into `range`, which receives the Range field (several fields are

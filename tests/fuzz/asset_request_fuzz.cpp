@@ -165,7 +165,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             answerBoth(oddTree(), odd, request);
         }
     } else {
-        require(bytes.size() < kHeadLimit, "an undecided head is within the limit");
+        // The parser bounds the request line and the fields each by the
+        // limit; a whole head over it is refused once it ends.
+        require(bytes.size() < 2 * kHeadLimit, "an undecided head is bounded");
     }
 
     // Directly: first line the target, second line the Range field.

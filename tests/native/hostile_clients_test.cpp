@@ -351,6 +351,10 @@ TEST(HostileClients, OversizedHeadsAreRefusedAndTheServerGoesOn) {
         {"64 KB header line", "GET / HTTP/1.1\r\nHost: x\r\nX-Long: " + std::string(64 * 1024, 'l') + "\r\n\r\n"},
         {"64 KB request line", "GET /" + std::string(64 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n"},
         {"64 KB field name", "GET / HTTP/1.1\r\nHost: x\r\n" + std::string(64 * 1024, 'n') + ": v\r\n\r\n"},
+        // Neither the request line nor the fields reach the limit alone.
+        {"40 KB request line and 30 KB of fields", "GET /" + std::string(40 * 1024, 'a') +
+                                                      " HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+                                                      std::string(30 * 1024, 'p') + "\r\n\r\n"},
     };
     Serving serving(5000ms);
     ASSERT_TRUE(serving.listening);

@@ -39,6 +39,10 @@ const HeadCase kHeads[] = {
      true, HeadVerdict::Refuse, 431, "", "", false},
     {"head over the limit, not ended", "GET / HTTP/1.1\r\nHost: x\r\nX-Big: " + std::string(kHeadLimit, 'a'),
      true, HeadVerdict::Refuse, 431, "", "", false},
+    {"request line and fields over the limit together",
+     "GET /" + std::string(kHeadLimit / 2, 'a') + " HTTP/1.1\r\nHost: x\r\nX-Pad: " +
+         std::string(kHeadLimit / 2, 'p') + "\r\n\r\n",
+     true, HeadVerdict::Refuse, 431, "", "", false},
     {"body over the limit by its length",
      "POST / HTTP/1.1\r\nHost: x\r\nContent-Length: " + std::to_string(kBodyLimit + 1) + "\r\n\r\n", true,
      HeadVerdict::Refuse, 413, "", "", false},
