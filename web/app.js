@@ -787,6 +787,14 @@
     render();
   }
 
+  // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
+  // pass over the records instead of one per project.
+  function sumsByProject(list, f) {
+    const sums = new Map();
+    for (const r of list) sums.set(r.project, (sums.get(r.project) || 0) + num(f(r)));
+    return sums;
+  }
+
   // Income, costs and profit; a line per project, matched to purchases and expenses by its exact `nameBn`.
   function reports() {
     const purchaseCost = sumOf(db.purchases, p => p.total);
@@ -796,13 +804,13 @@
     const profit = received - purchaseCost - labour - other;
     const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
 
+    const bought = sumsByProject(db.purchases, r => r.total);
+    const spent = sumsByProject(db.expenses, r => r.amount);
     const lines = db.projects.map(p => {
-      const named = r => p.nameBn != null && r.project === p.nameBn;
-      const bought = sumOf(db.purchases.filter(named), r => r.total);
-      const spent = sumOf(db.expenses.filter(named), r => r.amount);
+      const of = sums => (p.nameBn == null ? 0 : sums.get(p.nameBn) || 0);
       return '<div class="alert"><div style="flex:1">' +
         `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(p.received)} • ` +
-        `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}</small></div>` +
+        `${esc(tr('purchase'))}: ${money(of(bought))} • ${esc(tr('expenses'))}: ${money(of(spent))}</small></div>` +
         `<span class="pill">${shown(p.progress)}%</span></div>`;
     });
     const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
@@ -906,28 +914,14 @@
   }
 
   // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
-  // with readable fields, whose settings are one object with readable fields, whose numbers are all finite,
-  // and from which the navigation and every page draw in both languages. Members beyond the ten are
-  // examined only for their numbers.
+  // with readable fields, whose settings are one object with readable fields, and whose numbers are all
+  // finite. Pages and editors read records only through those conversions, so every page draws from such
+  // a value in either language; restoreBackup draws the navigation and the current page before it stores.
   function restorable(value) {
     if (!isObject(value) || !isObject(value.settings)) return false;
     if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
     const records = RECORD_LISTS.flatMap(key => value[key]).concat([value.settings]);
-    if (!records.every(r => Object.values(r).every(readable)) || !finiteNumbers(value)) return false;
-    const previous = { db, lang };
-    try {
-      db = value;
-      for (const l of ['bn', 'en']) {
-        lang = l;
-        lowMaterials();
-        Object.values(PAGES).forEach(draw => draw());
-      }
-      return true;
-    } catch (e) {
-      return false;
-    } finally {
-      ({ db, lang } = previous);
-    }
+    return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);
   }
 
   // Replaces the database with the chosen backup file. A file that is refused, or that storage will not

@@ -1,0 +1,59 @@
+'use strict';
+// The pages at a busy contractor's scale: every record is drawn, and the report's project lines, summed
+// in one pass over purchases and expenses, match a sum per project over every record.
+
+const { test } = require('node:test');
+const assert = require('node:assert/strict');
+const { setup, KEYS } = require('./harness');
+const { generate } = require('../../bench/pages/data');
+
+const app = setup();
+
+test('report lines: per-project purchases and expenses, matched by the exact Bengali name', async t => {
+  const db = generate(400, 7);
+  // Names that two projects share, that a project lacks or holds as a number or null, that look like
+  // object members, and amounts whose sum depends on the order of addition.
+  db.projects[1].nameBn = db.projects[0].nameBn;
+  delete db.projects[2].nameBn;
+  db.projects[3].nameBn = null;
+  db.projects[4].nameBn = 42;
+  db.projects[5].nameBn = '__proto__';
+  db.projects[6].nameBn = 'constructor';
+  const names = [db.projects[0].nameBn, undefined, null, 42, '42', '__proto__', 'constructor', 'hasOwnProperty', db.projects[7].nameBn + ' '];
+  db.purchases.forEach((r, i) => { if (i % 3 === 0) r.project = names[i % names.length]; if (i % 7 === 0) r.total = 0.1; if (i % 11 === 0) r.total = 'abc'; });
+  db.expenses.forEach((r, i) => { if (i % 4 === 0) r.project = names[i % names.length]; if (i % 5 === 0) r.amount = '1e3'; if (i % 9 === 0) r.amount = 0.7; });
+  for (const list of [db.purchases, db.expenses]) list.forEach(r => { if (r.project === undefined) delete r.project; });
+
+  const page = await app.open(t, { signedIn: true, internals: ['money'], storage: { [KEYS.lang]: 'bn', [KEYS.db]: db } });
+  await page.locator('#nav [data-page="reports"]').click();
+  const shown = await page.locator('#main .grid2 .panel').first().locator('.alert small').allTextContents();
+  assert.equal(shown.length, db.projects.length);
+
+  const num = v => Number(v) || 0;
+  const sum = (list, p, f) => list.filter(r => p.nameBn != null && r.project === p.nameBn).reduce((s, r) => s + num(f(r)), 0);
+  const expected = db.projects.map(p => [num(p.received), sum(db.purchases, p, r => r.total), sum(db.expenses, p, r => r.amount)]);
+  const formatted = await page.evaluate(rows => rows.map(([a, b, c]) =>
+    `প্রাপ্ত টাকা: ${window.__app.money(a)} • ক্রয়: ${window.__app.money(b)} • খরচ: ${window.__app.money(c)}`), expected);
+  assert.deepEqual(shown, formatted);
+  assert.ok(expected.filter(([, b]) => b).length > 100, 'most lines have purchases');
+  assert.ok(expected.some(([, b]) => b % 1 !== 0), 'some sums have fractions');
+});
+
+test('2,500 records per collection (about as many as browser storage holds): every page draws every record, the searches narrow them', async t => {
+  const db = generate(2500, 3);
+  const page = await app.open(t, { signedIn: true, storage: { [KEYS.lang]: 'en', [KEYS.db]: db } });
+  const counts = { projects: '#main .project-card', materials: '#materialTable tbody tr', clients: '#main tbody tr',
+    estimates: '#main tbody tr', purchase: '#main tbody tr', workers: '#main tbody tr', suppliers: '#main tbody tr',
+    payments: '#main tbody tr', expenses: '#main tbody tr', reports: '#main .grid2 .panel:first-child .alert' };
+  for (const [id, sel] of Object.entries(counts)) {
+    await page.locator(`#nav [data-page="${id}"]`).click();
+    assert.equal(await page.locator(sel).count(), 2500, id);
+  }
+  await page.locator('#nav [data-page="projects"]').click();
+  await page.locator('#projectSearch').fill('sylhet');
+  const sylhet = db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes('sylhet'));
+  assert.deepEqual(await page.locator('#main .project-card h4').allTextContents(), sylhet.map(p => p.nameEn));
+  await page.locator('#nav [data-page="materials"]').click();
+  await page.locator('#catFilter').selectOption('plumbing');
+  assert.equal(await page.locator('#materialTable tbody tr').count(), db.materials.filter(m => m.category === 'plumbing').length);
+});
