@@ -156,10 +156,10 @@ async function interactions(page, repeat, images) {
   const add = (name, v) => (s[name] = s[name] || []).push(v);
   for (let r = 0; r < repeat; r++) {
     // Start: a reload, from the new document's creation to the first frame with the dashboard.
-    const c0 = await cpu(page);
+    // (A reload may start a new renderer, whose CPU counter starts again: start shows no CPU figure.)
     await page.reload();
     await page.waitForFunction(() => window.__bench.started !== undefined);
-    add('start', { drawn: await page.evaluate(() => window.__bench.started - window.__bench.created), cpu: (await cpu(page)) - c0 });
+    add('start', { drawn: await page.evaluate(() => window.__bench.started - window.__bench.created) });
     for (const id of [...PAGES.slice(1), PAGES[0]]) add('page ' + id, await measure(page, 'click', () => go(page, id), images));
 
     await go(page, 'projects');
