@@ -218,25 +218,25 @@ ByteRange parseRange(std::string_view field, std::uint64_t size) {
     const std::size_t eq = field.find('=');
     if (eq == std::string_view::npos || !equalsNoCase(field.substr(0, eq), "bytes")) return whole;
 
-    std::string_view spec;
-    int specs = 0;
+    std::string_view range;
+    int rangeCount = 0;
     std::string_view set = field.substr(eq + 1);
     while (true) {
         const std::size_t comma = std::min(set.find(','), set.size());
         const std::string_view element = trimOws(set.substr(0, comma));
         if (!element.empty()) {  // empty list elements are allowed and ignored
-            spec = element;
-            ++specs;
+            range = element;
+            ++rangeCount;
         }
         if (comma == set.size()) break;
         set.remove_prefix(comma + 1);
     }
-    if (specs != 1) return whole;
+    if (rangeCount != 1) return whole;
 
-    const std::size_t dash = spec.find('-');
+    const std::size_t dash = range.find('-');
     if (dash == std::string_view::npos) return whole;
-    const std::string_view firstText = spec.substr(0, dash);
-    const std::string_view lastText = spec.substr(dash + 1);
+    const std::string_view firstText = range.substr(0, dash);
+    const std::string_view lastText = range.substr(dash + 1);
 
     if (firstText.empty()) {  // suffix: the last N bytes
         const auto length = parseNumber(lastText);
