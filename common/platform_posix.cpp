@@ -1,10 +1,15 @@
 // The platform layer over POSIX.
 #include "common/platform.hpp"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
@@ -111,13 +116,75 @@ public:
     void wait(Process& process) override {
         if (!process.started) return;
         int status = 0;
-        while (::waitpid(static_cast<pid_t>(process.handle), &status, 0) < 0 && errno == EINTR) {
+        const pid_t pid = static_cast<pid_t>(process.handle);
+        pid_t ended;
+        while ((ended = ::waitpid(pid, &status, 0)) < 0 && errno == EINTR) {
+        }
+        // Not a child of ours (processById): watch it until it is gone.
+        if (ended < 0 && errno == ECHILD) {
+            while (::kill(pid, 0) == 0) sleepMs(100);
         }
         process.started = false;
     }
 
     void sleepMs(int milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    }
+
+    bool removeFile(const std::string& path) override {
+        ::unlink(path.c_str());
+        return !pathExists(path);
+    }
+
+    bool removeEmptyFolder(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }
+
+    bool copyFile(const std::string& from, const std::string& to) override {
+        const int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0) return false;
+        std::string bytes;
+        char buffer[65536];
+        ssize_t got;
+        while ((got = ::read(in, buffer, sizeof(buffer))) != 0) {
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) break;
+            bytes.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(in);
+        return got == 0 && writeFile(to, bytes);
+    }
+
+    // There is no registry here.
+    bool setUserRegistryValues(const std::string&, const std::vector<RegistryValue>&) override { return false; }
+    bool removeUserRegistryKey(const std::string&) override { return true; }
+
+    bool loopbackPortAnswers(unsigned short port) override {
+        const int probe = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (probe < 0) return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool answered = ::connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        ::close(probe);
+        return answered;
+    }
+
+    std::string ownExecutable() override {
+        std::string path(4096, '\0');
+        const ssize_t size = ::readlink("/proc/self/exe", path.data(), path.size());
+        path.resize(size > 0 ? static_cast<std::size_t>(size) : 0);
+        return path;
+    }
+
+    long ownProcessId() override { return static_cast<long>(::getpid()); }
+
+    Process processById(long id) override {
+        if (id <= 0 || ::kill(static_cast<pid_t>(id), 0) != 0) return {};
+        return {true, static_cast<std::intptr_t>(id)};
+    }
+
+    void showMessage(const std::string& title, const std::string& text) override {
+        std::fprintf(stderr, "%s: %s\n", title.c_str(), text.c_str());
     }
 };
 

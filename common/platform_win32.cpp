@@ -1,6 +1,7 @@
 // The platform layer over Win32: UTF-8 inside, UTF-16 at every call, wide APIs only.
 #include "common/platform.hpp"
 
+#include <winsock2.h>
 #include <windows.h>
 
 #include "common/command_line.hpp"
@@ -178,6 +179,86 @@ public:
     }
 
     void sleepMs(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
+
+    bool removeFile(const std::string& path) override {
+        const std::wstring target = wide(path);
+        DeleteFileW(target.c_str());
+        return GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
+    }
+
+    bool removeEmptyFolder(const std::string& path) override {
+        return RemoveDirectoryW(wide(path).c_str()) != 0;
+    }
+
+    bool copyFile(const std::string& from, const std::string& to) override {
+        return CopyFileW(wide(from).c_str(), wide(to).c_str(), FALSE) != 0;
+    }
+
+    bool setUserRegistryValues(const std::string& key, const std::vector<RegistryValue>& values) override {
+        HKEY opened = nullptr;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, wide(key).c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &opened,
+                            nullptr) != ERROR_SUCCESS) {
+            return false;
+        }
+        bool ok = true;
+        for (const RegistryValue& value : values) {
+            const std::wstring name = wide(value.name);
+            LONG result;
+            if (value.isNumber) {
+                const DWORD number = value.number;
+                result = RegSetValueExW(opened, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number),
+                                        sizeof(number));
+            } else {
+                const std::wstring text = wide(value.text);
+                result = RegSetValueExW(opened, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                                        static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+            }
+            ok = ok && result == ERROR_SUCCESS;
+        }
+        RegCloseKey(opened);
+        return ok;
+    }
+
+    bool removeUserRegistryKey(const std::string& key) override {
+        // Given a subkey, RegDeleteTreeW removes that key itself along with everything below it.
+        const LONG result = RegDeleteTreeW(HKEY_CURRENT_USER, wide(key).c_str());
+        return result == ERROR_SUCCESS || result == ERROR_FILE_NOT_FOUND;
+    }
+
+    bool loopbackPortAnswers(unsigned short port) override {
+        static const bool started = [] {
+            WSADATA data;
+            return WSAStartup(MAKEWORD(2, 2), &data) == 0;
+        }();
+        if (!started) return false;
+        const SOCKET probe = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        if (probe == INVALID_SOCKET) return false;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        const bool answered = connect(probe, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+        closesocket(probe);
+        return answered;
+    }
+
+    std::string ownExecutable() override {
+        std::wstring path(32768, L'\0');
+        path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+        return narrow(path);
+    }
+
+    long ownProcessId() override { return static_cast<long>(GetCurrentProcessId()); }
+
+    Process processById(long id) override {
+        const HANDLE handle = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(id));
+        if (handle == nullptr) return {};
+        return {true, reinterpret_cast<std::intptr_t>(handle)};
+    }
+
+    void showMessage(const std::string& title, const std::string& text) override {
+        MessageBoxW(nullptr, wide(text).c_str(), wide(title).c_str(), MB_OK | MB_ICONINFORMATION | MB_SETFOREGROUND);
+    }
 };
 
 }  // namespace

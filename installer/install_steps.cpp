@@ -2,8 +2,17 @@
 
 #include "common/file_tree.hpp"
 #include "installer/shortcut_command.hpp"
+#include "installer/uninstall_entry.hpp"
 
 namespace movra {
+
+std::string desktopShortcutPath(Platform& platform, const std::string& userFolder) {
+    return platform.joinPath({userFolder, "Desktop", kShortcutFileName});
+}
+
+std::string startMenuShortcutPath(Platform& platform, const std::string& roamingFolder) {
+    return platform.joinPath({roamingFolder, "Microsoft", "Windows", "Start Menu", "Programs", kShortcutFileName});
+}
 
 void runInstaller(Platform& platform, const CarriedTree& carried) {
     // An empty payload is no Launcher: writing it would only break an installation.
@@ -19,14 +28,21 @@ void runInstaller(Platform& platform, const CarriedTree& carried) {
     paths.launcher = platform.joinPath({paths.installFolder, kLauncherFileName});
     if (!platform.writeFile(paths.launcher, payload->content())) return;
 
-    paths.desktopShortcut = platform.joinPath({platform.env("USERPROFILE"), "Desktop", kShortcutFileName});
-    paths.startMenuShortcut = platform.joinPath(
-        {platform.env("APPDATA"), "Microsoft", "Windows", "Start Menu", "Programs", kShortcutFileName});
+    paths.desktopShortcut = desktopShortcutPath(platform, platform.env("USERPROFILE"));
+    paths.startMenuShortcut = startMenuShortcutPath(platform, platform.env("APPDATA"));
 
     Process powerShell = platform.start("powershell", powerShellArgs(shortcutCommand(paths)));
     platform.wait(powerShell);
 
     platform.start(paths.launcher, {});
+
+    const CarriedFile* uninstaller = FileTree(carried).findFile(kCarriedUninstaller);
+    if (uninstaller == nullptr || uninstaller->size == 0) return;
+    UninstallEntry entry{paths.installFolder, paths.launcher,
+                         platform.joinPath({paths.installFolder, kUninstallerFileName}),
+                         payload->size + uninstaller->size};
+    if (!platform.writeFile(entry.uninstaller, uninstaller->content())) return;
+    platform.setUserRegistryValues(kUninstallKey, uninstallEntryValues(entry));
 }
 
 }  // namespace movra

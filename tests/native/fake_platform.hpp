@@ -20,6 +20,18 @@ public:
     std::set<std::string> unstartable;       // programs whose start fails
     std::set<std::string> unwritable;        // paths whose write fails
     std::string temp = "C:\\Users\\Rahim\\AppData\\Local\\Temp";
+    std::set<std::string> unremovable;       // paths whose removal fails (the file stays)
+    std::set<unsigned short> answeringPorts; // loopback ports where a connection is accepted
+    std::set<long> runningProcesses;         // ids that processById can open
+    bool registryFails = false;              // every registry call fails
+    std::string self = "C:\\Programs\\Uninstall.exe";  // ownExecutable
+    long processId = 4242;
+
+    // The current user's registry: key, then value name, then the value as
+    // text ("dword:N" for numbers).
+    std::map<std::string, std::map<std::string, std::string>> registry;
+    // Messages shown, "title | text" each.
+    std::vector<std::string> messages;
 
     // What happened, one line per call, in order.
     std::vector<std::string> calls;
@@ -66,6 +78,58 @@ public:
         process.started = false;
     }
     void sleepMs(int milliseconds) override { calls.push_back("sleep " + std::to_string(milliseconds)); }
+
+    bool removeFile(const std::string& path) override {
+        calls.push_back("rm " + path);
+        if (unremovable.count(path)) return false;
+        existing.erase(path);
+        written.erase(path);
+        return true;
+    }
+    bool removeEmptyFolder(const std::string& path) override {
+        calls.push_back("rmdir " + path);
+        const std::string inside = path + separator_;
+        for (const std::string& other : existing) {
+            if (other.rfind(inside, 0) == 0) return false;
+        }
+        return existing.erase(path) > 0;
+    }
+    bool copyFile(const std::string& from, const std::string& to) override {
+        calls.push_back("copy " + from + " -> " + to);
+        if (!existing.count(from) || unwritable.count(to)) return false;
+        written[to] = written.count(from) ? written[from] : "";
+        existing.insert(to);
+        return true;
+    }
+    bool setUserRegistryValues(const std::string& key, const std::vector<RegistryValue>& values) override {
+        calls.push_back("reg set " + key);
+        if (registryFails) return false;
+        for (const RegistryValue& value : values) {
+            registry[key][value.name] = value.isNumber ? "dword:" + std::to_string(value.number) : value.text;
+        }
+        return true;
+    }
+    bool removeUserRegistryKey(const std::string& key) override {
+        calls.push_back("reg delete " + key);
+        if (registryFails) return false;
+        registry.erase(key);
+        return true;
+    }
+    bool loopbackPortAnswers(unsigned short port) override {
+        calls.push_back("probe " + std::to_string(port));
+        return answeringPorts.count(port) > 0;
+    }
+    std::string ownExecutable() override { return self; }
+    long ownProcessId() override { return processId; }
+    Process processById(long id) override {
+        calls.push_back("open process " + std::to_string(id));
+        if (!runningProcesses.count(id)) return {};
+        return {true, static_cast<std::intptr_t>(id)};
+    }
+    void showMessage(const std::string& title, const std::string& text) override {
+        calls.push_back("message");
+        messages.push_back(title + " | " + text);
+    }
 
     // The recorded calls that start with `prefix`.
     std::vector<std::string> callsStarting(const std::string& prefix) const {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_platform.hpp"
 #include "installer/shortcut_command.hpp"
+#include "installer/uninstall_entry.hpp"
 
 namespace movra {
 namespace {
@@ -75,6 +78,14 @@ CarriedTree treeWith(const CarriedFile* files, std::size_t count) { return {file
 
 const CarriedFile kPayloadFiles[] = {{"payload/app.exe", kLauncherBytes, sizeof(kLauncherBytes)}};
 const std::string kLauncherText(reinterpret_cast<const char*>(kLauncherBytes), sizeof(kLauncherBytes));
+
+const unsigned char kUninstallerBytes[] = {'M', 'Z', 'u', 'n', 0x00, 0x01};
+const std::string kUninstallerText(reinterpret_cast<const char*>(kUninstallerBytes), sizeof(kUninstallerBytes));
+// Sorted by name, as the build lays them out.
+const CarriedFile kSetupFiles[] = {{"payload/app.exe", kLauncherBytes, sizeof(kLauncherBytes)},
+                                   {"payload/uninstall.exe", kUninstallerBytes, sizeof(kUninstallerBytes)}};
+const std::string kUninstallKeyText =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Vantrel.ContractorManager";
 
 std::string powerShellCallFor(const std::string& command) {
     return "start powershell [-NoProfile] [-ExecutionPolicy] [Bypass] [-Command] [" + command + "]";
@@ -286,6 +297,115 @@ TEST(RunInstaller, SecondRunWritesAndSavesEverythingAgain) {
         }
     }
     EXPECT_EQ(platform.written[launcher], kLauncherText);
+}
+
+}  // namespace
+}  // namespace movra
+
+namespace movra {
+namespace {
+
+using testing::FakePlatform;
+
+// The entry as Settings › Apps reads it, for an install folder.
+std::map<std::string, std::string> expectedEntry(const std::string& folder) {
+    const std::string uninstaller = folder + "\\MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe";
+    return {
+        {"DisplayName", "Movra Building Contractor Management"},
+        {"DisplayIcon", folder + "\\MOVRA-CONTRACTOR-MANAGEMENT.exe,0"},
+        {"DisplayVersion", MOVRA_VERSION},
+        {"Publisher", "Vantrel"},
+        {"InstallLocation", folder},
+        {"EstimatedSize", "dword:1"},  // 17 bytes, rounded up to whole KiB
+        {"NoModify", "dword:1"},
+        {"NoRepair", "dword:1"},
+        {"UninstallString", "\"" + uninstaller + "\""},
+        {"QuietUninstallString", "\"" + uninstaller + "\" /quiet"},
+    };
+}
+
+TEST(UninstallEntry, SizeIsRoundedUpToWholeKibibytes) {
+    struct SizeCase {
+        std::uint64_t bytes;
+        std::uint32_t kibibytes;
+    };
+    const SizeCase cases[] = {{0, 0}, {1, 1}, {1024, 1}, {1025, 2}, {1478656, 1444}};
+    for (const SizeCase& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        const std::vector<RegistryValue> values = uninstallEntryValues({"F", "F\\L.exe", "F\\U.exe", c.bytes});
+        const auto size = std::find_if(values.begin(), values.end(),
+                                       [](const RegistryValue& v) { return v.name == "EstimatedSize"; });
+        ASSERT_NE(size, values.end());
+        EXPECT_TRUE(size->isNumber);
+        EXPECT_EQ(size->number, c.kibibytes);
+    }
+}
+
+// After the steps above have placed the Launcher: the uninstaller beside it,
+// then the entry, for user folders of every kind.
+TEST(RunInstaller, WritesTheUninstallerThenItsEntryAfterTheSteps) {
+    const char* users[] = {"C:\\Users\\Rahim", "C:\\Users\\রহিম O'Brien", "C:\\Users\\করিম \u2018O\u2019Brien\u201A\u201B",
+                           "C:\\Users\\a,b"};
+    for (const std::string user : users) {
+        SCOPED_TRACE(user);
+        FakePlatform platform;
+        platform.variables = {{"LOCALAPPDATA", user + "\\AppData\\Local"},
+                              {"USERPROFILE", user},
+                              {"APPDATA", user + "\\AppData\\Roaming"}};
+        runInstaller(platform, treeWith(kSetupFiles, 2));
+
+        const std::string folder = user + "\\AppData\\Local\\Vantrel\\ContractorManager";
+        const std::string launcher = folder + "\\MOVRA-CONTRACTOR-MANAGEMENT.exe";
+        const std::string uninstaller = folder + "\\MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe";
+        std::vector<std::string> tail(platform.calls.end() - 3, platform.calls.end());
+        EXPECT_EQ(tail, (std::vector<std::string>{"start " + launcher, "write " + uninstaller,
+                                                  "reg set " + kUninstallKeyText}));
+        EXPECT_EQ(platform.written,
+                  (std::map<std::string, std::string>{{launcher, kLauncherText}, {uninstaller, kUninstallerText}}));
+        EXPECT_EQ(platform.registry[kUninstallKeyText], expectedEntry(folder));
+    }
+}
+
+TEST(RunInstaller, WritesTheEntryOnlyWhenLauncherAndUninstallerArePlaced) {
+    const std::string folder = "C:\\L\\Vantrel\\ContractorManager";
+    const std::string launcher = folder + "\\MOVRA-CONTRACTOR-MANAGEMENT.exe";
+    const std::string uninstaller = folder + "\\MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe";
+    const CarriedFile emptyUninstaller[] = {{"payload/app.exe", kLauncherBytes, sizeof(kLauncherBytes)},
+                                            {"payload/uninstall.exe", kUninstallerBytes, 0}};
+    struct EntryCase {
+        const char* name;
+        CarriedTree carried;
+        std::set<std::string> unwritable;
+        bool uninstallerWritten;
+        bool entryWritten;
+    };
+    const EntryCase cases[] = {
+        {"both placed", treeWith(kSetupFiles, 2), {}, true, true},
+        {"Launcher cannot be written: no uninstaller, no entry", treeWith(kSetupFiles, 2), {launcher}, false, false},
+        {"uninstaller cannot be written: no entry", treeWith(kSetupFiles, 2), {uninstaller}, false, false},
+        {"no uninstaller carried: no entry", treeWith(kPayloadFiles, 1), {}, false, false},
+        {"empty uninstaller carried: no entry", treeWith(emptyUninstaller, 2), {}, false, false},
+    };
+    for (const EntryCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform platform;
+        platform.variables = {{"LOCALAPPDATA", "C:\\L"}, {"USERPROFILE", "C:\\U"}, {"APPDATA", "C:\\A"}};
+        platform.unwritable = c.unwritable;
+        runInstaller(platform, c.carried);
+        EXPECT_EQ(platform.written.count(uninstaller), c.uninstallerWritten ? 1u : 0u);
+        EXPECT_EQ(platform.callsStarting("reg set").size(), c.entryWritten ? 1u : 0u);
+        EXPECT_EQ(platform.registry.count(kUninstallKeyText), c.entryWritten ? 1u : 0u);
+    }
+}
+
+TEST(RunInstaller, ReinstallUpdatesTheEntry) {
+    FakePlatform platform;
+    platform.variables = {{"LOCALAPPDATA", "C:\\L"}, {"USERPROFILE", "C:\\U"}, {"APPDATA", "C:\\A"}};
+    const std::string folder = "C:\\L\\Vantrel\\ContractorManager";
+    platform.registry[kUninstallKeyText] = {{"DisplayVersion", "0.9.0"}, {"InstallLocation", "C:\\Old"},
+                                            {"EstimatedSize", "dword:9999"}};
+    runInstaller(platform, treeWith(kSetupFiles, 2));
+    EXPECT_EQ(platform.registry[kUninstallKeyText], expectedEntry(folder));
 }
 
 }  // namespace
