@@ -11,6 +11,10 @@
 #include <shellapi.h>
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    // A working folder inside the install folder would keep Windows from removing that folder.
+    wchar_t temp[MAX_PATH + 2];
+    if (GetTempPathW(MAX_PATH + 1, temp) > 0) SetCurrentDirectoryW(temp);
+
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
     std::vector<std::string> args;

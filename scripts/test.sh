@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh"
 
 ensure_packages cmake g++ make libboost-dev libgtest-dev googletest \
     chromium fonts-noto-core \
-    g++-mingw-w64-x86-64-posix wine64 wine iproute2 util-linux curl \
+    g++-mingw-w64-x86-64-posix wine64 wine iproute2 util-linux curl librsvg2-bin icoutils \
     clang libclang-rt-14-dev
 
 command -v npm >/dev/null || ensure_packages nodejs npm

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Runs the Windows programs of a finished MinGW build under Wine:
 #   the Installer writes the Launcher and makes both shortcuts through PowerShell,
-#   the Launcher serves the web tree and lives as long as its browser.
+#   the Launcher serves the web tree and lives as long as its browser,
+#   the three programs carry the icon and version details, and the uninstall
+#   entry's command removes what Setup placed and keeps the user's data.
 #
 #   tests/windows/run.sh BUILD_DIR
 #
@@ -10,7 +12,7 @@
 # of powershell.exe (first on PATH) and msedge.exe (under ProgramFiles), and
 # record the arguments they were given as they parsed them. The run has its own
 # network namespace, so 127.0.0.1:19744 is its own, and one Wine prefix in a
-# temporary folder. Needs wine, curl, unshare and ip. Exit status 0 when every
+# temporary folder. Needs wine, curl, unshare, ip, iconv and icoutils. Exit status 0 when every
 # check passes.
 set -u
 
@@ -32,9 +34,10 @@ build=$(cd "$1" && pwd)
 repo=$(cd "$(dirname "$0")/../.." && pwd)
 launcher_exe="$build/MOVRA-CONTRACTOR-MANAGEMENT.exe"
 setup_exe="$build/MOVRA-CONTRACTOR-MANAGEMENT-Setup.exe"
+uninstaller_exe="$build/MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe"
 programs="$build/wine-test-programs"
-for file in "$launcher_exe" "$setup_exe" "$programs/movra-test-env.exe" "$programs/powershell.exe" \
-            "$programs/msedge.exe"; do
+for file in "$launcher_exe" "$setup_exe" "$uninstaller_exe" "$programs/movra-test-env.exe" \
+            "$programs/powershell.exe" "$programs/msedge.exe" "$programs/movra-test-version.exe"; do
     [ -f "$file" ] || { echo "missing $file: build $build first" >&2; exit 2; }
 done
 
@@ -380,6 +383,210 @@ release_browsers
 launchers_end_within 10 || end_launchers
 
 check "no Launcher fell back to the URL handler" [ "$(records "$handler_dir")" -eq 0 ]
+
+# ---- Windows resources
+
+# The version the web footer shows, which every program must carry.
+footer_version=$(grep -o 'footerline.*v[0-9][0-9.]*' "$repo/web/index.html" | grep -o '[0-9][0-9.]*$')
+product="Movra Building Contractor Management"
+
+# True when the icon group of program $1 is the icon made from icon.svg:
+# sizes 16 to 256, the 256-pixel image stored as PNG.
+carries_icon() {
+    local ico="$work/icon.ico"
+    rm -f "$ico"
+    wrestool -x --type=14 -o "$ico" "$1" 2>/dev/null && [ -s "$ico" ] || { echo "#   no icon group"; return 1; }
+    local sizes
+    sizes=$(icotool -l "$ico" | sed -n 's/.*--width=\([0-9]*\) --height=\([0-9]*\).*/\1x\2/p' | tr '\n' ' ')
+    [ "$sizes" = "16x16 20x20 24x24 32x32 48x48 64x64 128x128 256x256 " ] || { echo "#   sizes: $sizes"; return 1; }
+    # The 256-pixel image (width byte 0 in its directory entry) starts with the PNG signature.
+    local count entry offset
+    count=$(od -An -tu2 -j4 -N2 "$ico" | tr -d ' ')
+    for ((entry = 0; entry < count; entry++)); do
+        [ "$(od -An -tu1 -j$((6 + entry * 16)) -N1 "$ico" | tr -d ' ')" = 0 ] || continue
+        offset=$(od -An -tu4 -j$((6 + entry * 16 + 12)) -N4 "$ico" | tr -d ' ')
+        [ "$(od -An -tx1 -j"$offset" -N8 "$ico" | tr -d ' ')" = 89504e470d0a1a0a ] && return 0
+    done
+    echo "#   the 256-pixel image is not PNG"
+    return 1
+}
+
+# True when Windows reads program $1's version details as expected:
+# file description $2, original file name $3.
+carries_version() {
+    local got="$work/version.txt" expected
+    rm -f "$got"
+    wine "$programs/movra-test-version.exe" "$(win_path "$1")" "$(win_path "$got")" >>"$work/wine.log" 2>&1
+    expected=$(printf '%s\t%s\n' fixed "$footer_version.0	$footer_version.0" CompanyName Vantrel \
+        FileDescription "$2" FileVersion "$footer_version" InternalName "${3%.exe}" OriginalFilename "$3" \
+        ProductName "$product" ProductVersion "$footer_version" icons 1)
+    [ "$(cat "$got" 2>/dev/null)" == "$expected" ] && return 0
+    echo "#   expected:"; sed 's/^/#     /' <<<"$expected"
+    echo "#   got:"; sed 's/^/#     /' "$got" 2>/dev/null
+    return 1
+}
+
+# True when program $1's manifest asks for no elevation and names Windows 7 to 11.
+asks_no_elevation() {
+    local manifest
+    manifest=$(wrestool -x --raw --type=24 "$1" 2>/dev/null)
+    grep -q 'requestedExecutionLevel level="asInvoker"' <<<"$manifest" || { echo "#   no asInvoker"; return 1; }
+    local os
+    for os in 35138b9a-5d96-4fbd-8e2d-a2440225f93a 4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 \
+              1f676c76-80e1-4239-95bb-83d0f6d0da78 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a; do
+        grep -q "supportedOS Id=\"{$os}\"" <<<"$manifest" || { echo "#   $os missing"; return 1; }
+    done
+}
+
+resource_checks() {
+    echo "# Windows resources"
+    check "the web footer shows a version" [ -n "$footer_version" ]
+    local program description
+    for program in "$launcher_exe" "$setup_exe" "$uninstaller_exe"; do
+        local name=${program##*/}
+        case $name in
+            *-Setup.exe) description="$product Setup" ;;
+            *-Uninstall.exe) description="$product Uninstaller" ;;
+            *) description=$product ;;
+        esac
+        check "$name carries the app icon (16 to 256 pixels, 256 as PNG)" carries_icon "$program"
+        check "$name carries its version details ($footer_version)" carries_version "$program" "$description" "$name"
+    done
+    check "Setup's manifest asks for no elevation and names Windows 7 to 11" asks_no_elevation "$setup_exe"
+    check "the uninstaller's manifest asks for no elevation" asks_no_elevation "$uninstaller_exe"
+    check "the Launcher has no manifest that could ask for elevation" \
+        [ -z "$(wrestool -x --raw --type=24 "$launcher_exe" 2>/dev/null)" ]
+}
+
+# ---- Uninstall entry and uninstaller
+
+uninstall_key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vantrel.ContractorManager'
+
+# The uninstall entry's values as "name=value" lines, read back with reg export;
+# nothing when there is no entry.
+entry_values() {
+    local exported="$work/entry.reg"
+    rm -f "$exported"
+    wine reg export "$uninstall_key" "$(win_path "$exported")" /y >>"$work/wine.log" 2>&1 || return 0
+    iconv -f UTF-16 -t UTF-8 "$exported" | tr -d '\r' | grep '^"' |
+        sed -E 's/^"([^"]*)"=/\1=/; s/=dword:0*([0-9a-f])/=dword:\1/; s/="(.*)"$/=\1/; s/\\(.)/\1/g' | sort
+}
+
+# The values Setup writes for an install folder $1.
+expected_entry() {
+    local folder=$1 uninstaller="$1\\MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe"
+    local bytes=$(($(stat -c %s "$launcher_exe") + $(stat -c %s "$uninstaller_exe")))
+    printf '%s\n' "DisplayIcon=$folder\\MOVRA-CONTRACTOR-MANAGEMENT.exe,0" "DisplayName=$product" \
+        "DisplayVersion=$footer_version" "EstimatedSize=dword:$(printf '%x' $(((bytes + 1023) / 1024)))" \
+        "InstallLocation=$folder" "NoModify=dword:1" "NoRepair=dword:1" "Publisher=Vantrel" \
+        "QuietUninstallString=\"$uninstaller\" /quiet" "UninstallString=\"$uninstaller\"" | sort
+}
+
+entry_is() {  # entry_is FOLDER: the entry holds exactly the values Setup writes for FOLDER
+    local got expected
+    got=$(entry_values)
+    expected=$(expected_entry "$1")
+    [ "$got" == "$expected" ] && return 0
+    echo "#   expected:"; sed 's/^/#     /' <<<"$expected"
+    echo "#   got:"; sed 's/^/#     /' <<<"$got"
+    return 1
+}
+
+# Runs the entry's command $1 (UninstallString or QuietUninstallString) as
+# user $2, split the way Windows splits it; its exit status in $uninstall_status.
+run_uninstall_command() {
+    local command
+    command=$(entry_values | sed -n "s/^$1=//p")
+    local program=${command#\"}
+    local rest=${program#*\"}
+    program=${program%%\"*}
+    rest=${rest# }
+    set_user "$2" local "$program"
+    [ -n "$rest" ] && as_user+=("$rest")
+    timeout 60 "${as_user[@]}" >>"$work/wine.log" 2>&1
+    uninstall_status=$?
+}
+
+gone_within() {  # gone_within SECONDS PATH: waits for PATH to disappear
+    local tries=$(($1 * 10))
+    while [ -e "$2" ]; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || return 1
+        sleep 0.1
+    done
+}
+
+uninstall_checks() {
+    echo "# Uninstall entry and uninstaller"
+    local user=$user1 home="$drive_c/users/$user1"
+    local folder="C:\\users\\$user1\\AppData\\Local\\Vantrel\\ContractorManager"
+    local linux_folder="$home/AppData/Local/Vantrel/ContractorManager"
+    local uninstaller="$linux_folder/MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe"
+    local data="$home/Documents/Movra Contractor"
+    mkdir -p "$data/Backups" && printf '{"projects":[]}' >"$data/Backups/kept.json"
+
+    install_as "$user" local "install with an entry"
+    check "install: the uninstaller is written beside the Launcher byte for byte" cmp -s "$uninstaller_exe" "$uninstaller"
+    check "install: the uninstall entry holds the expected values" entry_is "$folder"
+    entry_values | sed 's/^/#   /'
+
+    run_uninstall_command UninstallString "$user"
+    check "uninstall while the app runs: exit status 1" [ "$uninstall_status" -eq 1 ]
+    check "uninstall while the app runs: nothing removed" \
+        [ -f "$u1_installed" -a -f "$uninstaller" -a -s "$u1_desktop" -a -s "$u1_start_menu" ]
+    check "uninstall while the app runs: the entry stays" entry_is "$folder"
+    check "uninstall while the app runs: the app keeps serving" serves / "$repo/web/index.html"
+    touch "$edge_dir/release"
+    launchers_end_within 20 || { fail "Launcher ends when its browser ends"; end_launchers; }
+    release_browsers
+
+    run_uninstall_command UninstallString "$user"
+    check "uninstall: exit status 0" [ "$uninstall_status" -eq 0 ]
+    check "uninstall: the Launcher is removed" [ ! -e "$u1_installed" ]
+    check "uninstall: both shortcuts are removed" [ ! -e "$u1_desktop" -a ! -e "$u1_start_menu" ]
+    check "uninstall: the entry is removed" [ -z "$(entry_values)" ]
+    check "uninstall: the uninstaller removes itself once it has ended" gone_within 20 "$uninstaller"
+    check "uninstall: the browser profile stays" [ -d "$linux_folder/BrowserProfile" ]
+    check "uninstall: the data folder stays" [ -s "$data/Backups/kept.json" ]
+    check "uninstall: the install folder stays, holding only the profile" \
+        [ "$(ls -A "$linux_folder")" = BrowserProfile ]
+    check "uninstall: the uninstaller's own removal was handed to a copy in the temporary folder" \
+        cmp -s "$uninstaller_exe" "$(ls "$home/AppData/Local/Temp/"movra-uninstall-*.exe 2>/dev/null | head -1)"
+    local tries=100
+    while [ -n "$(prefix_pids movra-uninstall-)" ] && [ "$tries" -gt 0 ]; do tries=$((tries - 1)); sleep 0.1; done
+    check "uninstall: the copy has ended" [ -z "$(prefix_pids movra-uninstall-)" ]
+
+    install_as "$user" local "reinstall after uninstalling"
+    check "reinstall: the uninstall entry is back" entry_is "$folder"
+    touch "$edge_dir/release"
+    launchers_end_within 20 || { fail "reinstall: Launcher ends when its browser ends"; end_launchers; }
+    release_browsers
+
+    run_uninstall_command QuietUninstallString "$user"
+    check "quiet uninstall: exit status 0" [ "$uninstall_status" -eq 0 ]
+    check "quiet uninstall: Launcher, shortcuts and entry are removed" \
+        [ ! -e "$u1_installed" -a ! -e "$u1_desktop" -a ! -e "$u1_start_menu" -a -z "$(entry_values)" ]
+    check "quiet uninstall: the uninstaller removes itself" gone_within 20 "$uninstaller"
+    check "quiet uninstall: profile and data stay" [ -d "$linux_folder/BrowserProfile" -a -s "$data/Backups/kept.json" ]
+
+    # The second user's installation (typographic quotes, under the temporary
+    # folder), whose entry a later install replaced: its uninstaller still works.
+    local home2="$drive_c/users/$user2" base2="C:\\users\\$user2\\AppData\\Local\\Temp\\Vantrel\\ContractorManager"
+    local folder2="$home2/AppData/Local/Temp/Vantrel/ContractorManager"
+    set_user "$user2" no-local "$base2\\MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe"
+    timeout 60 "${as_user[@]}" /quiet >>"$work/wine.log" 2>&1
+    check "typographic quotes: quiet uninstall ends with exit status 0" [ $? -eq 0 ]
+    check "typographic quotes: Launcher and shortcuts are removed" \
+        [ ! -e "$folder2/MOVRA-CONTRACTOR-MANAGEMENT.exe" -a ! -e "$home2/Desktop/$shortcut_name" \
+          -a ! -e "$home2/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/$shortcut_name" ]
+    check "typographic quotes: the uninstaller removes itself" \
+        gone_within 20 "$folder2/MOVRA-CONTRACTOR-MANAGEMENT-Uninstall.exe"
+    check "typographic quotes: the browser profile stays" [ -d "$folder2/BrowserProfile" ]
+}
+
+resource_checks
+uninstall_checks
+
 
 if [ "$failures" -ne 0 ]; then
     echo "# $failures Wine check(s) failed; Wine output:"
