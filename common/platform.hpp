@@ -1,4 +1,4 @@
-// What the two programs ask of the operating system, behind one small interface.
+// What the programs ask of the operating system, behind one small interface.
 // Program logic takes a Platform& and never calls the OS directly; tests pass a fake.
 #pragma once
 

@@ -14,6 +14,22 @@ std::string startMenuShortcutPath(Platform& platform, const std::string& roaming
     return platform.joinPath({roamingFolder, "Microsoft", "Windows", "Start Menu", "Programs", kShortcutFileName});
 }
 
+namespace {
+
+// Writes the carried uninstaller beside the placed Launcher and, when that
+// succeeds, the program's uninstall entry.
+void registerUninstaller(Platform& platform, const CarriedFile* uninstaller, const ShortcutPaths& paths,
+                         std::size_t launcherSize) {
+    if (uninstaller == nullptr || uninstaller->size == 0) return;
+    UninstallEntry entry{paths.installFolder, paths.launcher,
+                         platform.joinPath({paths.installFolder, kUninstallerFileName}),
+                         launcherSize + uninstaller->size};
+    if (!platform.writeFile(entry.uninstaller, uninstaller->content())) return;
+    platform.setUserRegistryValues(kUninstallKey, uninstallEntryValues(entry));
+}
+
+}  // namespace
+
 void runInstaller(Platform& platform, const CarriedTree& carried) {
     // An empty payload is no Launcher: writing it would only break an installation.
     const CarriedFile* payload = FileTree(carried).findFile(kCarriedLauncher);
@@ -36,13 +52,7 @@ void runInstaller(Platform& platform, const CarriedTree& carried) {
 
     platform.start(paths.launcher, {});
 
-    const CarriedFile* uninstaller = FileTree(carried).findFile(kCarriedUninstaller);
-    if (uninstaller == nullptr || uninstaller->size == 0) return;
-    UninstallEntry entry{paths.installFolder, paths.launcher,
-                         platform.joinPath({paths.installFolder, kUninstallerFileName}),
-                         payload->size + uninstaller->size};
-    if (!platform.writeFile(entry.uninstaller, uninstaller->content())) return;
-    platform.setUserRegistryValues(kUninstallKey, uninstallEntryValues(entry));
+    registerUninstaller(platform, FileTree(carried).findFile(kCarriedUninstaller), paths, payload->size);
 }
 
 }  // namespace movra
