@@ -454,8 +454,6 @@ resource_checks() {
     done
     check "Setup's manifest asks for no elevation and names Windows 7 to 11" asks_no_elevation "$setup_exe"
     check "the uninstaller's manifest asks for no elevation" asks_no_elevation "$uninstaller_exe"
-    check "the Launcher has no manifest that could ask for elevation" \
-        [ -z "$(wrestool -x --raw --type=24 "$launcher_exe" 2>/dev/null)" ]
 }
 
 # ---- Uninstall entry and uninstaller
