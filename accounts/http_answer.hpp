@@ -28,13 +28,13 @@ private:
 
 // What the session read of a request.
 struct HttpRequest {
-    std::string_view method;
-    std::string_view target;
+    std::string_view method{};
+    std::string_view target{};
     bool hasOrigin = false;
-    std::string_view origin;
-    std::string_view contentType;
-    std::string_view requestMethod;   // Access-Control-Request-Method
-    std::string_view requestHeaders;  // Access-Control-Request-Headers
+    std::string_view origin{};
+    std::string_view contentType{};
+    std::string_view requestMethod{};   // Access-Control-Request-Method
+    std::string_view requestHeaders{};  // Access-Control-Request-Headers
 };
 
 struct HttpAnswer {
