@@ -5,6 +5,7 @@
 //   const service = await startAccounts({ args: ['--max-devices', '1'] });
 //   const answer = await service.request({ body: { action: 'login', ... } });  // { status, headers, text, json }
 //   service.log()          // what the service wrote to standard error so far
+//   await service.waitForLog(/ login ok /)
 //   service.files()        // the database and its -wal file, as Buffers
 //   const { code, signal } = await service.stop();
 //
@@ -54,9 +55,18 @@ function startAccounts({ args = [], env = {}, timeoutMs = 10000 } = {}) {
           url: `http://127.0.0.1:${port}/api.php`,
           db,
           log: () => log,
+          // Resolves once the log matches `pattern` (lines are written after their answer is sent).
+          async waitForLog(pattern, timeoutMs = 5000) {
+            const deadline = Date.now() + timeoutMs;
+            while (!pattern.test(log)) {
+              if (Date.now() > deadline) throw new Error(`log never matched ${pattern}:\n${log}`);
+              await new Promise(resolve => setTimeout(resolve, 20));
+            }
+          },
           files: () => ['', '-wal'].filter(s => fs.existsSync(db + s)).map(s => fs.readFileSync(db + s)),
           request: options => request(port, options),
           async stop() {
+            child.ref();  // the wait for its end keeps the test process alive
             if (!exited) child.kill('SIGTERM');
             const result = await exit;
             process.off('exit', killOnExit);

@@ -81,6 +81,7 @@ test('the page registers, then logs in; the session holds the service\'s user; t
   assert.equal(stored.includes(password), false);
   assert.equal(service.log().includes(password), false);
   assert.equal(service.log().includes('01712345678'), false);
+  await service.waitForLog(/127\.0\.0\.1 200 login ok 017\*\*\*\*\*678 .*\n.*200 login ok/);
   assert.match(service.log(), /127\.0\.0\.1 204 preflight ok - /);
   assert.match(service.log(), /127\.0\.0\.1 200 register ok 017\*\*\*\*\*678 /);
   assert.match(service.log(), /127\.0\.0\.1 200 login ok 017\*\*\*\*\*678 /);
@@ -116,7 +117,7 @@ test('a service that does not allow the page\'s origin is a lost connection to t
   await noticeBecomes(page, 'Server unavailable');
   await login(page, '01712345678', 'secret1');
   await noticeBecomes(page, 'ইন্টারনেট/সার্ভার সংযোগ নেই।');
-  assert.match(other.log(), /403 preflight preflight-refused/);
+  await other.waitForLog(/403 preflight preflight-refused/);
   assert.doesNotMatch(other.log(), / register | login /, 'no request got past the refused preflight');
   assert.notEqual(await notice(page), 'Registration complete. Login now.');
 });
