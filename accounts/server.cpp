@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <csignal>
+#include <exception>
 #include <optional>
 #include <thread>
 #include <unordered_map>
@@ -72,6 +73,7 @@ struct Server {
     tcp::acceptor acceptor{ioc};
     asio::signal_set signals{ioc};
     asio::steady_timer stopTimer{ioc};
+    asio::steady_timer acceptRetry{ioc};
     asio::thread_pool pool;
     std::atomic<std::size_t> queued{0};
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;  // loop thread only
@@ -202,7 +204,13 @@ private:
         // The loop keeps running while the rules work, even with nothing else to do.
         asio::post(server_.pool, [self = shared_from_this(), body = std::move(parser_->get().body()),
                                   key = clientKey(client()), busy = asio::make_work_guard(server_.ioc)]() mutable {
-            ApiAnswer decided = self->server_.rules.answer(body, key);
+            ApiAnswer decided;
+            try {
+                decided = self->server_.rules.answer(body, key);
+            } catch (const std::exception&) {  // out of memory, or a fault: this request fails, not the service
+                decided = {500, R"({"ok":false,"message":"The account service failed on this request."})", "-",
+                           "failed", "-"};
+            }
             --self->server_.queued;
             asio::post(self->server_.ioc,
                        [self, decided = std::move(decided)]() mutable { self->onDecided(std::move(decided)); });
@@ -338,11 +346,17 @@ private:
 void Server::accept() {
     acceptor.async_accept([this](error_code ec, tcp::socket socket) {
         if (!acceptor.is_open()) return;
-        if (!ec) {
-            auto session = std::make_shared<Session>(std::move(socket), *this);
-            sessions.emplace(session.get(), session);
-            session->start();
+        if (ec) {
+            // Out of descriptors, or a client that gave up: try again shortly rather than spin.
+            acceptRetry.expires_after(std::chrono::milliseconds(50));
+            acceptRetry.async_wait([this](error_code waitEc) {
+                if (!waitEc && acceptor.is_open()) accept();
+            });
+            return;
         }
+        auto session = std::make_shared<Session>(std::move(socket), *this);
+        sessions.emplace(session.get(), session);
+        session->start();
         accept();
     });
 }
@@ -352,6 +366,7 @@ void Server::beginStop() {
     stopping = true;
     error_code ignored;
     acceptor.close(ignored);
+    acceptRetry.cancel();
     signals.cancel();
     std::vector<std::shared_ptr<Session>> open;
     for (auto& entry : sessions)

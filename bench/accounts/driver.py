@@ -47,6 +47,12 @@ class Service:
                     return int(line.split()[1]) / 1024
         return 0.0
 
+    def cpu_seconds(self):
+        """User and system CPU time the service has used so far."""
+        with open(f"/proc/{self.proc.pid}/stat") as stat:
+            fields = stat.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
     def stop(self):
         self.proc.terminate()
         self.proc.wait(timeout=30)
@@ -114,8 +120,9 @@ def main():
 
     print("### Logins against the argon2id cost")
     print()
-    print("| argon2id cost | workers | clients | logins/s | per worker | p50 ms | p99 ms | logins | peak RSS MiB |")
-    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|")
+    print("| argon2id cost | workers | clients | logins/s | CPU ms per login | logins/s per core (CPU bound) "
+          "| p50 ms | p99 ms | logins | peak RSS MiB |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
     registrations = []
     for ops, mem_kib, label in COSTS:
         for workers in (1, 2):
@@ -129,16 +136,33 @@ def main():
                 if workers == 2:
                     registrations.append((label, rate, percentile(lat, 50), percentile(lat, 99)))
                 for clients in (1, 8):
+                    cpu_before = service.cpu_seconds()
                     rate, lat, refused = load(service.port, clients, seconds=args.seconds, make_body=lambda n, i: {
                         "action": "login", "phone": phone((n * 7 + i) % args.users), "password": "secret-123",
                         "device_id": f"DEV-{(n * 7 + i) % args.users}"})
                     if refused:
                         raise SystemExit(f"{refused} logins refused")
-                    print(f"| {label} | {workers} | {clients} | {rate:.1f} | {rate / workers:.1f} | "
+                    cpu_ms = (service.cpu_seconds() - cpu_before) * 1000 / len(lat)
+                    print(f"| {label} | {workers} | {clients} | {rate:.1f} | {cpu_ms:.1f} | {1000 / max(cpu_ms, 0.01):.0f} | "
                           f"{percentile(lat, 50) * 1000:.1f} | {percentile(lat, 99) * 1000:.1f} | {len(lat)} | "
                           f"{service.peak_rss_mib():.1f} |", flush=True)
             finally:
                 service.stop()
+    print()
+    print("### A wrong password and an unknown phone take the same time (default cost, 1 client)")
+    print()
+    service = Service(args.binary, 2, 64 * 1024, 1)
+    try:
+        load(service.port, 1, count=1, make_body=lambda n, _: {
+            "action": "register", "name": "Known", "phone": phone(0), "password": "secret-123", "device_id": "D"})
+        print("| login | p50 ms | p99 ms | logins |")
+        print("|---|---:|---:|---:|")
+        for label, number in (("wrong password", 0), ("unknown phone", 1)):
+            _, lat, _ = load(service.port, 1, count=60, make_body=lambda n, _: {
+                "action": "login", "phone": phone(number), "password": "wrong-one", "device_id": "D"})
+            print(f"| {label} | {percentile(lat, 50) * 1000:.1f} | {percentile(lat, 99) * 1000:.1f} | {len(lat)} |")
+    finally:
+        service.stop()
     print()
     print(f"### Registrations ({args.users} accounts, 4 clients, 2 workers)")
     print()
