@@ -7,7 +7,8 @@ source "$(dirname "$0")/lib.sh"
 ensure_packages cmake g++ make libboost-dev libgtest-dev googletest \
     chromium fonts-noto-core \
     g++-mingw-w64-x86-64-posix wine64 wine iproute2 util-linux curl librsvg2-bin icoutils \
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev \
+    libsqlite3-dev libsodium-dev nlohmann-json3-dev
 
 command -v npm >/dev/null || ensure_packages nodejs npm
 
@@ -29,7 +30,7 @@ isolated ctest --test-dir "$ROOT/build" --output-on-failure -j "$JOBS"
 echo "== native tests under AddressSanitizer and UndefinedBehaviorSanitizer; fuzzing corpus replayed"
 cmake -S "$ROOT" -B "$ROOT/build-asan" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DMOVRA_FUZZ=ON -DMOVRA_BUILD_TESTS=ON >/dev/null
-cmake --build "$ROOT/build-asan" -j "$JOBS" --target native_tests asset_request_fuzz
+cmake --build "$ROOT/build-asan" -j "$JOBS" --target native_tests asset_request_fuzz accounts_tests
 UBSAN_OPTIONS=print_stacktrace=1 isolated ctest --test-dir "$ROOT/build-asan" --output-on-failure -j "$JOBS"
 
 echo "== web tests"
