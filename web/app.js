@@ -1078,10 +1078,10 @@
     return tr(collection === 'purchases' ? 'purchase' : String(collection));
   }
 
-  // A history moment as the local date and time; a text that is no time is shown as stored.
+  // A history moment as the local date and time; a value that is no time is given back as text.
   function momentText(time) {
     const when = new Date(time);
-    if (typeof time !== 'string' || Number.isNaN(when.getTime())) return shown(time);
+    if (typeof time !== 'string' || Number.isNaN(when.getTime())) return time == null ? '' : String(time);
     return today(when) + ' ' + when.toLocaleTimeString(lang === 'bn' ? 'bn-BD' : 'en-US', { hour: '2-digit', minute: '2-digit' });
   }
 
