@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storedDB, sleep } = require('./harness');
+const { setup, KEYS, storedDB, fillStorage, sleep } = require('./harness');
 
 const app = setup();
 
@@ -178,6 +178,38 @@ test('declining the delete keeps the entry; an unchanged edit stores nothing', a
   assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.deepEqual(await storedDB(page), ledgerDB(), 'nothing changed, no history');
   assert.equal((await shownRows(page)).length, 2);
+});
+
+test('storage full: an edit keeps its form open, a delete keeps its row; nothing stored or remembered changes', async t => {
+  const page = await open(t, { internals: ['db'] });
+  await go(page, 'expenses');
+  await fillStorage(page);
+  await page.locator('#main tbody tr').first().locator('.editentry').click();
+  await page.locator('#f_amount').fill('9999');
+  await page.locator('#simpleForm button[type="submit"]').click();
+  assert.equal(page.dialogs.at(-1).message, 'Not saved: browser storage is full');
+  assert.equal(await page.locator('#f_amount').inputValue(), '9999', 'the form stays open as typed');
+  await page.locator('#modalRoot .close').click();
+  await page.locator('#main tbody tr').first().locator('.delentry').click();
+  assert.deepEqual(page.dialogs.map(d => d.message), ['Not saved: browser storage is full', 'Delete entry?', 'Not saved: browser storage is full']);
+  const memory = await page.evaluate(() => window.__app.db);
+  assert.deepEqual(memory.expenses, ledgerDB().expenses);
+  assert.equal('history' in memory, false);
+  assert.deepEqual(await storedDB(page), ledgerDB());
+  assert.equal((await shownRows(page)).length, 2);
+});
+
+test('a record without a date (restored or from the demo set) can be edited and stays without one', async t => {
+  const db = ledgerDB();
+  delete db.suppliers[0].date;
+  const page = await open(t, { db });
+  await go(page, 'suppliers');
+  await page.locator('.editentry').click();
+  assert.equal(await page.locator('#f_date').inputValue(), '');
+  assert.equal(await page.locator('#f_date').evaluate(e => e.required), false);
+  await page.locator('#f_due').fill('0');
+  await page.locator('#simpleForm button[type="submit"]').click();
+  assert.deepEqual((await storedDB(page)).suppliers, [{ ...db.suppliers[0], due: 0 }]);
 });
 
 test('project and material deletes are kept too; the history view in Bengali marks the changed fields', async t => {
