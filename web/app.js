@@ -52,9 +52,10 @@
     return '৳ ' + MONEY_FORMAT.format(num(n));
   }
 
-  // The current UTC date as YYYY-MM-DD.
-  function today() {
-    return new Date().toISOString().slice(0, 10);
+  // The local calendar date of `when` (now when not given) as YYYY-MM-DD.
+  function today(when = new Date()) {
+    const two = n => String(n).padStart(2, '0');
+    return when.getFullYear() + '-' + two(when.getMonth() + 1) + '-' + two(when.getDate());
   }
 
   function clone(o) {
@@ -186,6 +187,31 @@
     } catch (e) { /* storage full: the setting holds for this page only */ }
   }
 
+  // The history of corrections: a member beyond the ten, a list of entries, oldest first. Each entry holds
+  // the moment (ISO time), the action ("edit" or "delete"), the collection, the record's id, the record
+  // before and, for an edit, the record after. A database without it has an empty history.
+  function historyEntries() {
+    return Array.isArray(db.history) ? db.history : [];
+  }
+
+  function historyEntry(action, collection, before, after) {
+    const entry = { time: new Date().toISOString(), action, collection, id: before.id, before: clone(before) };
+    if (after) entry.after = clone(after);
+    return entry;
+  }
+
+  // Appends `entries` to the history and saves. When storage refuses, `undo` puts the records back, the
+  // history is put back as it was and the result is false.
+  function saveWithHistory(entries, undo) {
+    const had = own(db, 'history');
+    const history = db.history;
+    if (entries.length) db.history = historyEntries().concat(entries);
+    if (saveDB()) return true;
+    undo();
+    if (had) db.history = history; else delete db.history;
+    return false;
+  }
+
   function projectName(p) {
     return lang === 'bn' ? p.nameBn : p.nameEn;
   }
@@ -218,7 +244,12 @@
       recentPayments: 'সাম্প্রতিক পেমেন্ট', lowStock: 'কম স্টক', downloadBackup: 'ব্যাকআপ ডাউনলোড',
       restore: 'ব্যাকআপ রিস্টোর', company: 'কোম্পানির নাম', license: 'লাইসেন্স/নিবন্ধন',
       downloadDesktop: 'Windows App ডাউনলোড', profit: 'আনুমানিক লাভ', purchaseCost: 'মোট ক্রয়',
-      laborCost: 'শ্রমিক ব্যয়', expenseCost: 'অন্যান্য খরচ', print: 'প্রিন্ট'
+      laborCost: 'শ্রমিক ব্যয়', expenseCost: 'অন্যান্য খরচ', print: 'প্রিন্ট',
+      history: 'সংশোধনের ইতিহাস', exportCsv: 'CSV ডাউনলোড', periodAll: 'সব তারিখ', periodThis: 'এই মাস',
+      periodLast: 'গত মাস', periodMonth: 'নির্দিষ্ট মাস', periodRange: 'তারিখ থেকে তারিখ', from: 'শুরুর তারিখ',
+      to: 'শেষ তারিখ', edited: 'সংশোধন', deleted: 'মুছে ফেলা', noHistory: 'এখনও কোনো সংশোধন বা মুছে ফেলা হয়নি',
+      field: 'তথ্য', before: 'আগে', after: 'পরে', receipts: 'গ্রহণ', payouts: 'প্রদান',
+      inventoryValue: 'স্টক মূল্য'
     },
     en: {
       dashboard: 'Dashboard', projects: 'Projects', clients: 'Clients', estimates: 'Estimate / Quotation',
@@ -237,7 +268,12 @@
       recentPayments: 'Recent Payments', lowStock: 'Low Stock', downloadBackup: 'Download Backup',
       restore: 'Restore Backup', company: 'Company Name', license: 'License / Registration',
       downloadDesktop: 'Download Windows App', profit: 'Estimated Profit', purchaseCost: 'Purchase Cost',
-      laborCost: 'Labor Cost', expenseCost: 'Other Expense', print: 'Print'
+      laborCost: 'Labor Cost', expenseCost: 'Other Expense', print: 'Print',
+      history: 'History', exportCsv: 'Export CSV', periodAll: 'All dates', periodThis: 'This month',
+      periodLast: 'Last month', periodMonth: 'A chosen month', periodRange: 'From date to date', from: 'From',
+      to: 'To', edited: 'Edited', deleted: 'Deleted', noHistory: 'Nothing has been corrected or deleted yet',
+      field: 'Field', before: 'Before', after: 'After', receipts: 'Received', payouts: 'Paid out',
+      inventoryValue: 'Inventory value'
     }
   };
 
@@ -308,7 +344,17 @@
     ['#backupBtn', 'click', () => downloadBackup()],
     ['#restoreFile', 'change', e => restoreBackup(e)],
     ['#saveSettings', 'click', () => saveSettings()],
-    ['#printEstimate', 'click', () => printEstimate()]
+    ['#printEstimate', 'click', () => printEstimate()],
+    ['.editentry', 'click', e => editEntry(e.currentTarget)],
+    ['.delentry', 'click', e => deleteEntry(e.currentTarget)],
+    ['#ledgerSearch', 'input', () => filterLedger()],
+    ['#ledgerPeriod', 'change', () => choosePeriod()],
+    ['#ledgerMonth', 'input', () => filterLedger()],
+    ['#ledgerFrom', 'input', () => filterLedger()],
+    ['#ledgerTo', 'input', () => filterLedger()],
+    ['#exportCsv', 'click', () => exportCsv()],
+    ['#showHistory', 'click', () => showHistory()],
+    ['#printReport', 'click', () => printReport()]
   ];
 
   function bindPage() {
@@ -415,7 +461,7 @@
 
   function projects() {
     return pageHead(esc(tr('projects')), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'),
-      `<button type="button" id="addProject" class="primary">＋ ${esc(tr('addProject'))}</button>`) +
+      `<button type="button" id="addProject" class="primary">＋ ${esc(tr('addProject'))}</button>` + tableTools()) +
       '<div class="panel"><div class="toolbar">' +
       `<input id="projectSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
       `</div>${projectCards()}</div>`;
@@ -424,10 +470,14 @@
   // Narrows the card grid beside the search field; the field keeps its text and focus.
   function filterProjects() {
     const field = $('#projectSearch');
-    const q = field.value.toLowerCase();
-    const kept = db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes(q));
-    field.closest('.panel').querySelector('.project-grid').outerHTML = projectCards(kept);
+    field.closest('.panel').querySelector('.project-grid').outerHTML = projectCards(shownProjects());
     bindPage();
+  }
+
+  // The projects that the search field lets through, in stored order.
+  function shownProjects() {
+    const q = $('#projectSearch').value.toLowerCase();
+    return db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes(q));
   }
 
   // Editor parts shared by the project and material editors.
@@ -489,13 +539,13 @@
     return false;
   }
 
-  // Removes every record of db[member] with the id, then saves; a refused save puts them back.
+  // Removes every record of db[member] with the id, writes one history entry per removed record, then
+  // saves; a refused save puts the records and the history back.
   function dropRecords(member, id) {
     const before = db[member];
+    const gone = before.filter(r => r.id === id);
     db[member] = before.filter(r => r.id !== id);
-    if (saveDB()) return true;
-    db[member] = before;
-    return false;
+    return saveWithHistory(gone.map(r => historyEntry('delete', member, r)), () => { db[member] = before; });
   }
 
   function projectModal(p) {
@@ -586,7 +636,7 @@
 
   function materials() {
     return pageHead(esc(tr('materials')), bx('নির্মাণসামগ্রীর ছবি, স্টক, দর ও সরবরাহকারী', 'Material images, stock, rates and suppliers'),
-      `<button type="button" id="addMaterial" class="primary">＋ ${esc(tr('addMaterial'))}</button>`) +
+      `<button type="button" id="addMaterial" class="primary">＋ ${esc(tr('addMaterial'))}</button>` + tableTools()) +
       '<div class="panel"><div class="toolbar">' +
       `<input id="materialSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
       `<select id="catFilter" class="search" style="max-width:180px"><option value="">${bx('সব ক্যাটাগরি', 'All Categories')}</option>${catOptions()}</select>` +
@@ -595,12 +645,16 @@
 
   // Narrows the table by the search text and the category together; both controls keep their values.
   function filterMaterials() {
+    $('#materialTable').innerHTML = materialTable(shownMaterials());
+    bindPage();
+  }
+
+  // The materials that the search text and the category let through, in stored order.
+  function shownMaterials() {
     const q = $('#materialSearch').value.toLowerCase();
     const cat = $('#catFilter').value;
-    const kept = db.materials.filter(m => (!cat || m.category === cat) &&
+    return db.materials.filter(m => (!cat || m.category === cat) &&
       [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
-    $('#materialTable').innerHTML = materialTable(kept);
-    bindPage();
   }
 
   function materialModal(m) {
@@ -669,31 +723,158 @@
   // The payment type that marks a receipt; any other text is a payment made.
   const RECEIPT = 'গ্রহণ';
 
-  // Table cells: a field as stored, or as money.
-  const asStored = key => r => shown(r[key]);
-  const asMoney = key => r => money(r[key]);
+  // Ledger columns: the header, the cell's markup, the CSV cells as [header, value] pairs and, for money
+  // columns, the markup of the totals cell over a list of records.
+  function textColumn(head, key) {
+    return { head, cell: r => shown(r[key]), csv: [[head, r => r[key]]] };
+  }
+
+  function numberColumn(head, key) {
+    return { head, cell: r => shown(r[key]), csv: [[head, r => csvNumber(r[key])]] };
+  }
+
+  function moneyColumn(head, key, value = r => num(r[key])) {
+    return { head, cell: r => money(value(r)), csv: [[head, value]], total: list => money(sumOf(list, value)) };
+  }
+
+  // The seven ledger pages: page id → collection, sub-title (Bengali, English) and columns.
+  const LEDGERS = {
+    clients: {
+      type: 'clients', sub: ['ক্লায়েন্ট ও প্রজেক্টভিত্তিক বকেয়া', 'Clients and project dues'],
+      columns: () => [
+        textColumn(tr('name'), 'name'), textColumn(tr('phone'), 'phone'), textColumn(tr('project'), 'project'),
+        moneyColumn(tr('contract'), 'contract'), moneyColumn(tr('paid'), 'paid'), moneyColumn(tr('due'), 'due')
+      ]
+    },
+    estimates: {
+      type: 'estimates', sub: ['কাজের পরিমাণ, দর ও মোট এস্টিমেট', 'Quantity, rate and estimate'],
+      columns: () => [
+        textColumn('ID', 'id'), textColumn(tr('project'), 'project'), textColumn(tr('item'), 'item'),
+        numberColumn(tr('qty'), 'qty'), textColumn(tr('unit'), 'unit'), rateColumn(tr('rate'), 'rate'),
+        moneyColumn(tr('total'), 'total')
+      ]
+    },
+    purchase: {
+      type: 'purchases', sub: ['প্রজেক্টভিত্তিক মালামাল ক্রয়', 'Project material purchases'],
+      columns: () => [
+        textColumn(tr('date'), 'date'), textColumn(tr('project'), 'project'), textColumn(tr('supplier'), 'supplier'),
+        textColumn(tr('item'), 'material'),
+        {
+          head: tr('qty'), cell: r => shown(r.qty) + ' ' + shown(r.unit),
+          csv: [[tr('qty'), r => csvNumber(r.qty)], [tr('unit'), r => r.unit]]
+        },
+        rateColumn(tr('rate'), 'rate'), moneyColumn(tr('total'), 'total'), moneyColumn(tr('paid'), 'paid'),
+        moneyColumn(tr('due'), 'due', r => num(r.total) - num(r.paid))
+      ]
+    },
+    workers: {
+      type: 'workers', sub: ['শ্রমিক, উপস্থিতি, দৈনিক মজুরি ও বকেয়া', 'Workers, attendance, daily wages and dues'],
+      columns: () => [
+        textColumn(tr('date'), 'date'), textColumn(tr('name'), 'name'), textColumn(tr('phone'), 'phone'),
+        textColumn(tr('role'), 'role'), textColumn(tr('project'), 'project'), moneyColumn(tr('daily'), 'daily'),
+        numberColumn(tr('present'), 'present'), moneyColumn(tr('paid'), 'paid'), moneyColumn(tr('due'), 'due')
+      ]
+    },
+    suppliers: {
+      type: 'suppliers', sub: ['সরবরাহকারী ও পাওনা', 'Suppliers and payable'],
+      columns: () => [
+        textColumn(tr('name'), 'name'), textColumn(tr('phone'), 'phone'), textColumn(tr('category'), 'category'),
+        moneyColumn(tr('due'), 'due')
+      ]
+    },
+    payments: {
+      type: 'payments', sub: ['ক্লায়েন্ট কিস্তি ও সরবরাহকারী/শ্রমিক পেমেন্ট', 'Client receipts and supplier/worker payments'],
+      columns: () => [
+        textColumn(tr('date'), 'date'), textColumn(tr('project'), 'project'),
+        {
+          head: tr('type'), cell: r => `<span class="status ${r.type === RECEIPT ? 'ok' : 'low'}">${esc(r.type)}</span>`,
+          csv: [[tr('type'), r => r.type]]
+        },
+        textColumn(tr('party'), 'party'), paymentAmountColumn(), textColumn(tr('method'), 'method'),
+        textColumn(tr('note'), 'note')
+      ]
+    },
+    expenses: {
+      type: 'expenses', sub: ['সাইটভিত্তিক দৈনিক খরচ', 'Daily project expenses'],
+      columns: () => [
+        textColumn(tr('date'), 'date'), textColumn(tr('project'), 'project'), textColumn(tr('category'), 'category'),
+        textColumn(tr('note'), 'note'), moneyColumn(tr('amount'), 'amount')
+      ]
+    }
+  };
+
+  // A rate is money per unit: shown as money, exported as a number, never added into a total.
+  function rateColumn(head, key) {
+    return { head, cell: r => money(r[key]), csv: [[head, r => num(r[key])]] };
+  }
+
+  // Payments mix money received and money paid out, so their total shows the two apart.
+  function paymentAmountColumn() {
+    return Object.assign(moneyColumn(tr('amount'), 'amount'), {
+      total: list => `${esc(tr('receipts'))}: ${money(sumOf(list.filter(r => r.type === RECEIPT), r => r.amount))}<br>` +
+        `${esc(tr('payouts'))}: ${money(sumOf(list.filter(r => r.type !== RECEIPT), r => r.amount))}`
+    });
+  }
 
   function addButton(type) {
     return `<button type="button" class="primary" data-addsimple="${type}">＋ ${esc(tr('add'))}</button>`;
   }
 
-  // A table of records in stored order; columns are [header, cell] pairs, the cell a function of the record.
-  function recordTable(columns, records) {
-    return '<table><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead><tbody>' +
-      records.map(r => '<tr>' + columns.map(([, cell]) => `<td>${cell(r)}</td>`).join('') + '</tr>').join('') +
-      '</tbody></table>';
+  // The export and history buttons of a table page's head.
+  function tableTools() {
+    return `<button type="button" id="exportCsv" class="ghost">⇩ ${esc(tr('exportCsv'))}</button>` +
+      `<button type="button" id="showHistory" class="ghost">↺ ${esc(tr('history'))}</button>`;
   }
 
-  function ledgerPage(pageId, type, sub, columns) {
-    return pageHead(esc(tr(pageId)), sub, addButton(type)) +
-      `<div class="panel tablewrap">${recordTable(columns, db[type])}</div>`;
+  // A ledger table in stored order. Each row carries its record's place in the list (data-at) and its date
+  // (data-date) and ends with the edit and delete buttons; the totals row sums the money columns.
+  function recordTable(columns, records) {
+    return '<table><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
+      `<th>${esc(tr('action'))}</th></tr></thead><tbody>` +
+      records.map((r, at) => `<tr data-at="${at}" data-date="${esc(r.date)}">` +
+        columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r) + '</tr>').join('') +
+      `</tbody><tfoot>${totalsRow(columns, records)}</tfoot></table>`;
+  }
+
+  function entryButtons(r) {
+    const id = esc(r.id);
+    return '<td class="actions">' +
+      `<button type="button" class="ghost editentry" data-id="${id}">${esc(tr('edit'))}</button> ` +
+      `<button type="button" class="danger delentry" data-id="${id}">${esc(tr('delete'))}</button></td>`;
+  }
+
+  // The totals row over `records`: the word "total" in the first cell, a sum under each money column.
+  function totalsRow(columns, records) {
+    return '<tr class="totals">' +
+      columns.map((c, i) => `<td>${c.total ? c.total(records) : i === 0 ? esc(tr('total')) : ''}</td>`).join('') +
+      '<td class="actions"></td></tr>';
+  }
+
+  // The search field and the period choice above a ledger table.
+  function ledgerFilters() {
+    const periods = ['all', 'this', 'last', 'month', 'range'];
+    const label = p => tr('period' + p[0].toUpperCase() + p.slice(1));
+    return '<div class="toolbar ledgerfilters">' +
+      `<input id="ledgerSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
+      `<select id="ledgerPeriod" class="search period">${periods.map(p => `<option value="${p}">${esc(label(p))}</option>`).join('')}</select>` +
+      `<input id="ledgerMonth" class="search period hidden" type="month" aria-label="${esc(tr('periodMonth'))}">` +
+      '<span id="ledgerRange" class="daterange hidden">' +
+      `<label>${esc(tr('from'))} <input id="ledgerFrom" class="search" type="date"></label>` +
+      `<label>${esc(tr('to'))} <input id="ledgerTo" class="search" type="date"></label></span></div>`;
+  }
+
+  // A ledger page: head with the add, export and history buttons (and `actions`), the filters, the table
+  // and, when given, `foot` under the table inside its panel.
+  function ledgerPage(pageId, actions = '', foot = '') {
+    const { type, sub } = LEDGERS[pageId];
+    const table = recordTable(LEDGERS[pageId].columns(), db[type]);
+    return pageHead(esc(tr(pageId)), bx(sub[0], sub[1]), addButton(type) + actions + tableTools()) +
+      ledgerFilters() +
+      (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}</div>` : `<div class="panel tablewrap">${table}</div>`);
   }
 
   function clients() {
-    return ledgerPage('clients', 'clients', bx('ক্লায়েন্ট ও প্রজেক্টভিত্তিক বকেয়া', 'Clients and project dues'), [
-      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('project'), asStored('project')],
-      [tr('contract'), asMoney('contract')], [tr('paid'), asMoney('paid')], [tr('due'), asMoney('due')]
-    ]);
+    return ledgerPage('clients');
   }
 
   // The sum of the estimate lines' totals: the estimates page's notice and the quotation's grand total.
@@ -702,81 +883,153 @@
   }
 
   function estimates() {
-    const columns = [
-      ['ID', asStored('id')], [tr('project'), asStored('project')], [tr('item'), asStored('item')],
-      [tr('qty'), asStored('qty')], [tr('unit'), asStored('unit')], [tr('rate'), asMoney('rate')],
-      [tr('total'), asMoney('total')]
-    ];
     const print = `<button type="button" id="printEstimate" class="ghost">🖨 ${esc(tr('print'))}</button>`;
-    return pageHead(esc(tr('estimates')), bx('কাজের পরিমাণ, দর ও মোট এস্টিমেট', 'Quantity, rate and estimate'),
-      addButton('estimates') + print) +
-      `<div class="panel"><div class="tablewrap">${recordTable(columns, db.estimates)}</div>` +
-      `<div class="notice">${esc(tr('total'))}: <b>${money(estimateTotal())}</b></div></div>`;
+    return ledgerPage('estimates', print, `<div class="notice">${esc(tr('total'))}: <b>${money(estimateTotal())}</b></div>`);
   }
 
   function purchase() {
-    return ledgerPage('purchase', 'purchases', bx('প্রজেক্টভিত্তিক মালামাল ক্রয়', 'Project material purchases'), [
-      [tr('date'), asStored('date')], [tr('project'), asStored('project')], [tr('supplier'), asStored('supplier')],
-      [tr('item'), asStored('material')], [tr('qty'), r => shown(r.qty) + ' ' + shown(r.unit)],
-      [tr('rate'), asMoney('rate')], [tr('total'), asMoney('total')], [tr('paid'), asMoney('paid')],
-      [tr('due'), r => money(num(r.total) - num(r.paid))]
-    ]);
+    return ledgerPage('purchase');
   }
 
   function workers() {
-    return ledgerPage('workers', 'workers', bx('শ্রমিক, উপস্থিতি, দৈনিক মজুরি ও বকেয়া', 'Workers, attendance, daily wages and dues'), [
-      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('role'), asStored('role')],
-      [tr('project'), asStored('project')], [tr('daily'), asMoney('daily')], [tr('present'), asStored('present')],
-      [tr('paid'), asMoney('paid')], [tr('due'), asMoney('due')]
-    ]);
+    return ledgerPage('workers');
   }
 
   function suppliers() {
-    return ledgerPage('suppliers', 'suppliers', bx('সরবরাহকারী ও পাওনা', 'Suppliers and payable'), [
-      [tr('name'), asStored('name')], [tr('phone'), asStored('phone')], [tr('category'), asStored('category')],
-      [tr('due'), asMoney('due')]
-    ]);
+    return ledgerPage('suppliers');
   }
 
   function payments() {
-    return ledgerPage('payments', 'payments', bx('ক্লায়েন্ট কিস্তি ও সরবরাহকারী/শ্রমিক পেমেন্ট', 'Client receipts and supplier/worker payments'), [
-      [tr('date'), asStored('date')], [tr('project'), asStored('project')],
-      [tr('type'), r => `<span class="status ${r.type === RECEIPT ? 'ok' : 'low'}">${esc(r.type)}</span>`],
-      [tr('party'), asStored('party')], [tr('amount'), asMoney('amount')], [tr('method'), asStored('method')],
-      [tr('note'), asStored('note')]
-    ]);
+    return ledgerPage('payments');
   }
 
   function expenses() {
-    return ledgerPage('expenses', 'expenses', bx('সাইটভিত্তিক দৈনিক খরচ', 'Daily project expenses'), [
-      [tr('date'), asStored('date')], [tr('project'), asStored('project')], [tr('category'), asStored('category')],
-      [tr('note'), asStored('note')], [tr('amount'), asMoney('amount')]
-    ]);
+    return ledgerPage('expenses');
   }
 
-  // Opens the quick-add form for the collection `type`; a name without definitions gives a form without fields.
-  function simpleModal(type) {
+  // The rows of the ledger table on the page, in stored order.
+  function ledgerRows() {
+    return $$('#main tbody tr[data-at]');
+  }
+
+  // Each row's search text: the texts of its cells but the buttons, lower-cased, made on first use.
+  const rowTexts = new WeakMap();
+
+  function rowText(row) {
+    let text = rowTexts.get(row);
+    if (text === undefined) {
+      text = Array.from(row.cells, c => (c.classList.contains('actions') ? '' : c.textContent)).join('\n').toLowerCase();
+      rowTexts.set(row, text);
+    }
+    return text;
+  }
+
+  const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
+
+  // The test that a record's date passes for the chosen period. "all" lets every record through; the
+  // others only records dated inside the period. An empty month or range end does not narrow.
+  function periodTest() {
+    const period = $('#ledgerPeriod').value;
+    const now = new Date();
+    const inMonth = m => d => DATE_TEXT.test(d) && (!m || d.slice(0, 7) === m);
+    if (period === 'this') return inMonth(today(now).slice(0, 7));
+    if (period === 'last') return inMonth(today(new Date(now.getFullYear(), now.getMonth() - 1, 1)).slice(0, 7));
+    if (period === 'month') return inMonth($('#ledgerMonth').value);
+    if (period === 'range') {
+      const from = $('#ledgerFrom').value;
+      const to = $('#ledgerTo').value;
+      return d => DATE_TEXT.test(d) && (!from || d >= from) && (!to || d <= to);
+    }
+    return () => true;
+  }
+
+  // Shows the month field or the two date fields that the period needs, then narrows the table.
+  function choosePeriod() {
+    const period = $('#ledgerPeriod').value;
+    const month = $('#ledgerMonth');
+    if (period === 'month' && !month.value) month.value = today().slice(0, 7);
+    month.classList.toggle('hidden', period !== 'month');
+    $('#ledgerRange').classList.toggle('hidden', period !== 'range');
+    filterLedger();
+  }
+
+  // Narrows the ledger table by the search text and the period together, hiding rows in place (nothing is
+  // drawn again, so the fields keep their text and focus); the totals row follows the rows shown.
+  function filterLedger() {
+    const q = $('#ledgerSearch').value.toLowerCase();
+    const inPeriod = periodTest();
+    ledgerRows().forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+    const foot = $('#main tfoot');
+    if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownEntries());
+  }
+
+  // The records of the rows shown on the ledger page, in stored order.
+  function shownEntries() {
+    const list = db[LEDGERS[page].type];
+    return ledgerRows().filter(row => !row.classList.contains('hidden')).map(row => list[Number(row.dataset.at)]);
+  }
+
+  // The record of the ledger row that holds `button`.
+  function rowEntry(button) {
+    return db[LEDGERS[page].type][Number(button.closest('tr').dataset.at)];
+  }
+
+  function editEntry(button) {
+    const rec = rowEntry(button);
+    if (rec) simpleModal(LEDGERS[page].type, rec);
+  }
+
+  // Asks, then removes the record of the row and keeps it in the history.
+  function deleteEntry(button) {
+    if (!confirm('Delete entry?')) return;
+    const type = LEDGERS[page].type;
+    const before = db[type];
+    const rec = rowEntry(button);
+    if (!rec) return;
+    db[type] = before.filter(r => r !== rec);
+    if (saveWithHistory([historyEntry('delete', type, rec)], () => { db[type] = before; })) render();
+  }
+
+  // Opens the quick-add form for the collection `type`, empty with today's date, or filled with `rec` to
+  // edit it; a name without definitions gives a form with the date alone. A record without a date may stay
+  // without one.
+  function simpleModal(type, rec) {
     const fields = own(defs, type) ? defs[type] : [];
-    modal(`<div class="modalhead"><h3>${esc(tr('add'))}</h3><button type="button" class="close">×</button></div>` +
+    const date = rec ? rec.date : today();
+    const dateRequired = !rec || (date != null && date !== '');
+    const value = key => (rec ? ` value="${shown(rec[key])}"` : '');
+    modal(`<div class="modalhead"><h3>${esc(tr(rec ? 'edit' : 'add'))}</h3><button type="button" class="close">×</button></div>` +
       '<form id="simpleForm"><div class="formgrid">' +
+      `<div class="field"><label for="f_date">${esc(tr('date'))}</label>` +
+      `<input id="f_date" type="date" value="${esc(date)}"${dateRequired ? ' required' : ''}></div>` +
       fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
-        `<input id="f_${key}" type="${kind}" required></div>`).join('') +
+        `<input id="f_${key}" type="${kind}"${value(key)} required></div>`).join('') +
       `</div><button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>`);
     $('#simpleForm').onsubmit = e => {
       e.preventDefault();
-      addRecord(type, fields);
+      if (rec) replaceEntry(type, fields, rec); else addRecord(type, fields);
     };
   }
 
-  // Appends the record the quick-add form describes and saves. When storage refuses, the record is taken
-  // out again and the form stays open, so a second press of Save adds it once.
-  function addRecord(type, fields) {
-    const record = { id: type.slice(0, 3).toUpperCase() + '-' + Date.now(), date: today() };
+  // The record that the quick-add form describes: `id`, `date`, the form's fields in list order and
+  // `total` for estimates and purchases. An edited record `rec` keeps its id, the order of its fields and
+  // any fields the form does not hold.
+  function formRecord(type, fields, rec) {
+    const record = { id: rec ? rec.id : type.slice(0, 3).toUpperCase() + '-' + Date.now() };
+    const date = $('#f_date').value;
+    if (date || !rec) record.date = date;
     fields.forEach(([key, kind]) => {
       const text = $('#f_' + key).value;
       record[key] = kind === 'number' ? toNum(text) : text;
     });
     if (TOTALLED.includes(type)) record.total = num(record.qty) * num(record.rate);
+    return rec ? Object.assign({}, rec, record) : record;
+  }
+
+  // Appends the record the quick-add form describes and saves. When storage refuses, the record is taken
+  // out again and the form stays open, so a second press of Save adds it once.
+  function addRecord(type, fields) {
+    const record = formRecord(type, fields);
     const list = db[type];
     list.push(record);
     if (!saveDB()) {
@@ -787,6 +1040,68 @@
     render();
   }
 
+  // Puts the edited record in place of `rec` (same id, same position) and keeps both in the history. An
+  // unchanged record stores nothing; when storage refuses, the form stays open.
+  function replaceEntry(type, fields, rec) {
+    const before = db[type];
+    const at = before.indexOf(rec);
+    const record = formRecord(type, fields, rec);
+    if (at >= 0 && JSON.stringify(record) !== JSON.stringify(rec)) {
+      const list = before.slice();
+      list[at] = record;
+      db[type] = list;
+      if (!saveWithHistory([historyEntry('edit', type, rec, record)], () => { db[type] = before; })) return;
+    }
+    closeModal();
+    render();
+  }
+
+  // Shows the history of corrections, newest first, each with the fields of the record and, for an edit,
+  // the values before and after with the changed fields marked.
+  function showHistory() {
+    const entries = historyEntries().filter(isObject).reverse();
+    modal(editorHead(tr('history')) + '<div id="historyList" class="historylist">' +
+      (entries.length ? entries.map(historyItem).join('') : `<div class="notice">${esc(tr('noHistory'))}</div>`) +
+      '</div>');
+  }
+
+  // Field labels of the history view: the translation of the key where the table has one.
+  function fieldLabel(key) {
+    const special = {
+      id: 'ID', nameBn: 'বাংলা নাম', nameEn: 'English Name', min: tr('minStock'), material: bx('ম্যাটেরিয়াল', 'Material')
+    };
+    return own(special, key) ? special[key] : tr(key);
+  }
+
+  // The page title of a collection: the purchases page is "purchase".
+  function collectionLabel(collection) {
+    return tr(collection === 'purchases' ? 'purchase' : String(collection));
+  }
+
+  // A history moment as the local date and time; a value that is no time is given back as text.
+  function momentText(time) {
+    const when = new Date(time);
+    if (typeof time !== 'string' || Number.isNaN(when.getTime())) return time == null ? '' : String(time);
+    return today(when) + ' ' + when.toLocaleTimeString(lang === 'bn' ? 'bn-BD' : 'en-US', { hour: '2-digit', minute: '2-digit' });
+  }
+
+  function historyItem(entry) {
+    const edit = entry.action === 'edit';
+    const before = isObject(entry.before) ? entry.before : {};
+    const after = edit && isObject(entry.after) ? entry.after : null;
+    const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before)))).filter(k => k !== 'image');
+    const changed = k => after !== null && JSON.stringify(before[k]) !== JSON.stringify(after[k]);
+    const heads = after ? [tr('field'), tr('before'), tr('after')] : [tr('field'), tr('before')];
+    const cells = list => list.map(v => `<span>${v}</span>`).join('');
+    return `<div class="historyentry"><div class="historyhead"><span class="status ${edit ? 'ok' : 'low'}">` +
+      `${esc(tr(edit ? 'edited' : 'deleted'))}</span> <b>${esc(collectionLabel(entry.collection))}</b> • ` +
+      `${shown(entry.id)} • <small>${esc(momentText(entry.time))}</small></div>` +
+      `<div class="diff${after ? ' three' : ''}"><div class="diffrow diffhead">${cells(heads.map(esc))}</div>` +
+      keys.map(k => `<div class="diffrow${changed(k) ? ' changed' : ''}">` +
+        cells([esc(fieldLabel(k)), shown(before[k])].concat(after ? [shown(after[k])] : [])) + '</div>').join('') +
+      '</div></div>';
+  }
+
   // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
   // pass over the records instead of one per project.
   function sumsByProject(list, f) {
@@ -795,27 +1110,35 @@
     return sums;
   }
 
-  // Income, costs and profit; a line per project, matched to purchases and expenses by its exact `nameBn`.
-  function reports() {
+  // Income, costs, profit and stock value; a line per project with its purchases and expenses, matched by
+  // the project's exact `nameBn`. The report page and the printed report both show these.
+  function reportFigures() {
     const purchaseCost = sumOf(db.purchases, p => p.total);
     const labour = db.workers.reduce((s, w) => s + num(w.daily) * num(w.present), 0);
     const other = sumOf(db.expenses, e => e.amount);
     const received = sumOf(db.projects, p => p.received);
     const profit = received - purchaseCost - labour - other;
     const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
-
     const bought = sumsByProject(db.purchases, r => r.total);
     const spent = sumsByProject(db.expenses, r => r.amount);
     const lines = db.projects.map(p => {
       const of = sums => (p.nameBn == null ? 0 : sums.get(p.nameBn) || 0);
-      return '<div class="alert"><div style="flex:1">' +
-        `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(p.received)} • ` +
-        `${esc(tr('purchase'))}: ${money(of(bought))} • ${esc(tr('expenses'))}: ${money(of(spent))}</small></div>` +
-        `<span class="pill">${shown(p.progress)}%</span></div>`;
+      return { project: p, bought: of(bought), spent: of(spent) };
     });
+    return { purchaseCost, labour, other, received, profit, stock, lines };
+  }
+
+  function reports() {
+    const { purchaseCost, labour, other, received, profit, stock, lines } = reportFigures();
+    const projectLines = lines.map(({ project: p, bought, spent }) =>
+      '<div class="alert"><div style="flex:1">' +
+      `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(p.received)} • ` +
+      `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}</small></div>` +
+      `<span class="pill">${shown(p.progress)}%</span></div>`);
     const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
 
-    return pageHead(esc(tr('reports')), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary')) +
+    return pageHead(esc(tr('reports')), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'),
+      `<button type="button" id="printReport" class="ghost">🖨 ${esc(tr('print'))}</button>`) +
       '<div class="cards">' +
       stat(esc(tr('totalReceived')), money(received)) +
       stat(esc(tr('purchaseCost')), money(purchaseCost)) +
@@ -824,7 +1147,7 @@
       stat(esc(tr('profit')), money(profit)) +
       '</div><div class="grid2">' +
       `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
-      `<div class="alerts">${lines.join('')}</div></div>` +
+      `<div class="alerts">${projectLines.join('')}</div></div>` +
       `<div class="panel"><h3>${esc(tr('materialStock'))}</h3>` +
       `<div class="notice">${bx('বর্তমান ক্রয়মূল্যে স্টক মূল্য', 'Inventory value at purchase rate')}: <b>${money(stock)}</b></div>` +
       `<h3 style="margin-top:15px">${esc(tr('clientDue'))}</h3>` +
@@ -914,12 +1237,13 @@
   }
 
   // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
-  // with readable fields, whose settings are one object with readable fields, and whose numbers are all
-  // finite. Pages and editors read records only through those conversions, so every page draws from such
+  // with readable fields, whose settings are one object with readable fields, whose history, when present,
+  // is a list of entries (objects), and whose numbers are all finite. Pages and editors read records only through those conversions, so every page draws from such
   // a value in either language; restoreBackup draws the navigation and the current page before it stores.
   function restorable(value) {
     if (!isObject(value) || !isObject(value.settings)) return false;
     if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+    if (own(value, 'history') && !(Array.isArray(value.history) && value.history.every(isObject))) return false;
     const records = RECORD_LISTS.flatMap(key => value[key]).concat([value.settings]);
     return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);
   }
@@ -967,6 +1291,74 @@
     suppliers, payments, expenses, reports, backup, settings
   };
 
+  // ---- Export ----
+
+  // A number column's CSV value: a number, or a text holding one, as that number; an empty or missing
+  // field empty; any other text as it is.
+  function csvNumber(v) {
+    if (v == null || v === '') return '';
+    const n = toNum(v);
+    return Number.isFinite(n) ? n : v;
+  }
+
+  // Text that a spreadsheet would run as a formula.
+  const CSV_FORMULA = /^[=+\-@\t\r]/;
+
+  // One CSV cell (RFC 4180): a number in plain decimal form; a text made inert with a leading apostrophe
+  // when it looks like a formula, and quoted when it holds a quote, a comma or a line break.
+  function csvCell(v) {
+    if (typeof v === 'number') return Number.isFinite(v) ? shown(v) : '';
+    let text = v == null ? '' : String(v);
+    if (CSV_FORMULA.test(text)) text = "'" + text;
+    return /[",\r\n]/.test(text) ? '"' + text.replace(/"/g, '""') + '"' : text;
+  }
+
+  // UTF-8 text with a byte-order mark, CRLF line ends, a header row and one row per record.
+  function csvText(columns, records) {
+    const lines = [columns.map(([head]) => csvCell(head))]
+      .concat(records.map(r => columns.map(([, value]) => csvCell(value(r)))));
+    return '\uFEFF' + lines.map(cells => cells.join(',') + '\r\n').join('');
+  }
+
+  const PROJECT_CSV = () => [
+    ['ID', p => p.id], ['বাংলা নাম', p => p.nameBn], ['English Name', p => p.nameEn], [tr('client'), p => p.client],
+    [tr('phone'), p => p.phone], [tr('location'), p => p.location], [tr('contract'), p => num(p.contract)],
+    [tr('received'), p => num(p.received)], [tr('due'), p => num(p.contract) - num(p.received)],
+    [tr('start'), p => p.start], [tr('end'), p => p.end], [tr('progress'), p => csvNumber(p.progress)],
+    [tr('status'), p => p.status], [tr('note'), p => p.note]
+  ];
+
+  const MATERIAL_CSV = () => [
+    ['ID', m => m.id], [tr('name'), m => bx(m.nameBn, m.nameEn)], [tr('category'), m => catName(m.category)],
+    [tr('supplier'), m => m.supplier], [tr('qty'), m => csvNumber(m.qty)], [tr('unit'), m => m.unit],
+    [tr('minStock'), m => csvNumber(m.min)], [tr('buy'), m => num(m.buy)], [tr('rate'), m => num(m.rate)],
+    [tr('note'), m => m.note]
+  ];
+
+  // The CSV columns ([header, value] pairs) and the records of the rows the current page shows.
+  function shownTable() {
+    if (own(LEDGERS, page)) return [LEDGERS[page].columns().flatMap(c => c.csv), shownEntries()];
+    if (page === 'projects') return [PROJECT_CSV(), shownProjects()];
+    if (page === 'materials') return [MATERIAL_CSV(), shownMaterials()];
+    return null;
+  }
+
+  // Saves the rows the page shows as "Movra-<page id>-<date>.csv".
+  function exportCsv() {
+    const table = shownTable();
+    if (table) saveFile('Movra-' + page + '-' + today() + '.csv', csvText(...table), 'text/csv;charset=utf-8');
+  }
+
+  // Hands a text to the browser as a downloaded file.
+  function saveFile(name, text, type) {
+    const url = URL.createObjectURL(new Blob([text], { type }));
+    const link = document.createElement('a');
+    link.href = url;
+    link.download = name;
+    link.click();
+    URL.revokeObjectURL(url);
+  }
+
   // ---- Printing ----
 
   const QUOTATION_STYLE =
@@ -994,6 +1386,50 @@
       '<table><tr><th>Project</th><th>Work / Item</th><th>Qty</th><th>Unit</th><th>Rate</th><th>Total</th></tr>' +
       rows + `<tr><td colspan="5"><b>Grand Total</b></td><td><b>${money(grand)}</b></td></tr></table>` +
       '<div class="sig"><span>Client Signature</span><span>Contractor Signature</span></div>' +
+      '<script>window.print()<\/script></body></html>');
+    win.document.close();
+  }
+
+  const REPORT_STYLE =
+    'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111;font-size:13px}' +
+    'table{width:100%;border-collapse:collapse;margin-bottom:18px}' +
+    'th,td{border:1px solid #aaa;padding:7px;text-align:left}' +
+    'th{background:#f1f1f1}' +
+    'td.num{text-align:right;white-space:nowrap}' +
+    'h2{margin:0}' +
+    'h3{margin:20px 0 8px;font-size:15px}' +
+    '.head{display:flex;justify-content:space-between;border-bottom:2px solid #111;padding-bottom:15px;margin-bottom:20px}' +
+    '.head div:last-child{text-align:right}' +
+    '@media print{body{padding:0}tr{break-inside:avoid}}';
+
+  // Opens the report (figures, project lines, client dues) in the current language in a new window and
+  // starts printing there. A blocked pop-up does nothing.
+  function printReport() {
+    const f = reportFigures();
+    const win = window.open('', '_blank', 'width=900,height=700');
+    if (!win) return;
+    const s = db.settings;
+    const table = (heads, rows) => '<table>' + (heads ? '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' : '') +
+      rows.map(cells => '<tr>' + cells.map(([text, cls]) => `<td${cls ? ' class="num"' : ''}>${text}</td>`).join('') + '</tr>').join('') +
+      '</table>';
+    const amount = n => [money(n), true];
+    const figures = [
+      ['totalReceived', f.received], ['purchaseCost', f.purchaseCost], ['laborCost', f.labour],
+      ['expenseCost', f.other], ['profit', f.profit], ['inventoryValue', f.stock]
+    ].map(([key, n]) => [[esc(tr(key))], amount(n)]);
+    const lines = f.lines.map(({ project: p, bought, spent }) =>
+      [[esc(projectName(p))], amount(p.received), amount(bought), amount(spent), [shown(p.progress) + '%', true]]);
+    const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
+    win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('reports'))}</title>` +
+      `<style>${REPORT_STYLE}</style></head><body>` +
+      `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+      `<div><b>${esc(tr('reports'))}</b><br>${esc(bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'))}` +
+      `<br>${today()}</div></div>` +
+      table(null, figures) +
+      `<h3>${esc(bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view'))}</h3>` +
+      table([tr('project'), tr('received'), tr('purchase'), tr('expenses'), tr('progress')], lines) +
+      `<h3>${esc(tr('clientDue'))}</h3>` +
+      table([tr('client'), tr('project'), tr('due')], dues) +
       '<script>window.print()<\/script></body></html>');
     win.document.close();
   }

@@ -71,12 +71,12 @@ async function shown(page) {
   return seen;
 }
 
-test('the backup file: UTC-dated name, the whole database as two-space JSON, raw Bengali, pictures, extra members', async t => {
+test('the backup file: named with the local date, the whole database as two-space JSON, raw Bengali, pictures, extra members', async t => {
   const db = { ...fixture('আগে'), extraNotes: { kept: ['এক', 2] } };
   const page = await open(t, db, { clock: '2026-07-02T02:00:00+06:00', timezone: 'Asia/Dhaka' });
   await go(page, 'backup');
   const file = await download(page);
-  assert.equal(file.name, 'Movra-Contractor-Backup-2026-07-01.json');
+  assert.equal(file.name, 'Movra-Contractor-Backup-2026-07-02.json', '02:00 in Dhaka is 2 July there');
   const text = file.bytes.toString('utf8');
   assert.equal(text, JSON.stringify(db, null, 2), 'two-space indent, line feeds, no final line break, member order kept');
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
@@ -152,7 +152,7 @@ test('accepted files', async t => {
         await go(page, 'settings');
         assert.deepEqual(await Promise.all(['#setCompany', '#setPhone', '#setAddress', '#setLicense'].map(s => page.locator(s).inputValue())), ['', '', '', '']);
         await go(page, 'clients');
-        assert.deepEqual(await page.locator('#main tbody td').allTextContents(), ['', '', '', '৳ ০', '৳ ০', '৳ ০']);
+        assert.deepEqual(await page.locator('#main tbody td:not(.actions)').allTextContents(), ['', '', '', '৳ ০', '৳ ০', '৳ ০']);
         await go(page, 'payments');
         assert.equal(await page.locator('#main tbody .status.low').count(), 1);
       }
@@ -198,6 +198,8 @@ test('bad files: "Invalid backup file", and the previous data stays in memory, i
     ['a client that is null', bent({ clients: [...good.clients, null] })],
     ['a payment that is a list', bent({ payments: [['PAY-9', 100]] })],
     ['an expense that is a number', bent({ expenses: [5] })],
+    ['a history that is a text', bent({ history: 'edited' })],
+    ['a history entry that is null', bent({ history: [null] })],
     ['a material quantity that cannot be read as a number', bent({ materials: [{ id: 'M', qty: { toString: 1 }, min: 1 }] })],
     ['a client name that cannot be shown as text', bent({ clients: [{ id: 'C', name: { toString: 1, valueOf: 1 } }] })],
     ['an estimate rate that cannot be read', bent({ estimates: [{ id: 'E', rate: { valueOf: 1, toString: 1 } }] })],

@@ -91,15 +91,15 @@ test('load lays the stored database over the demo set; nothing is written until 
   }
 });
 
-test('the dated demo records carry the UTC date: 02:00 in Dhaka is the previous day', async t => {
+test('the dated demo records carry the local date: 02:00 in Dhaka is already the new day there', async t => {
   const page = await app.open(t, {
     signedIn: true, timezone: 'Asia/Dhaka', clock: '2026-07-02T02:00:00+06:00', internals: ['today', 'db', 'saveDB']
   });
-  assert.equal(await page.evaluate(() => window.__app.today()), '2026-07-01');
+  assert.equal(await page.evaluate(() => window.__app.today()), '2026-07-02', 'UTC is still at 1 July, 20:00');
   const dated = db => ['estimates', 'purchases', 'payments', 'expenses'].flatMap(m => db[m].map(r => r.date));
 
   let db = await page.evaluate(() => window.__app.db);
-  assert.deepEqual(new Set(dated(db)), new Set(['2026-07-01']));
+  assert.deepEqual(new Set(dated(db)), new Set(['2026-07-02']));
   for (const m of ['clients', 'workers', 'suppliers']) {
     assert.ok(db[m].every(r => !('date' in r)), `${m} carry no date`);
   }

@@ -69,7 +69,7 @@ const SHOWN_IN = {
   clients: { name: 0, phone: 1, address: null, project: 2 },
   estimates: { project: 1, item: 2, unit: 4 },
   purchases: { project: 1, supplier: 2, material: 3, unit: 4 },
-  workers: { name: 0, phone: 1, role: 2, project: 3 },
+  workers: { name: 1, phone: 2, role: 3, project: 4 },
   suppliers: { name: 0, phone: 1, category: 2 },
   payments: { project: 1, type: 2, party: 3, method: 5, note: 6 },
   expenses: { project: 1, category: 2, note: 3 }
@@ -89,7 +89,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
         await go(page, id);
         await page.locator(`[data-addsimple="${list}"]`).click();
         const record = {};
-        for (const input of await page.locator('#simpleForm input').all()) {
+        for (const input of await page.locator('#simpleForm input:not([type="date"])').all()) {
           const key = (await input.getAttribute('id')).slice(2);
           const value = (await input.getAttribute('type')) === 'number' ? '3' : take();
           record[key] = value;

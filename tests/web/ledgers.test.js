@@ -7,10 +7,10 @@ const { setup, KEYS, storedDB, fillStorage } = require('./harness');
 
 const app = setup();
 
-// 02:00 in Dhaka is still the previous day in UTC: records carry that date, ids this instant.
+// 02:00 in Dhaka is still the previous day in UTC: records carry the local date, ids this instant.
 const NOW = '2026-07-02T02:00:00+06:00';
 const MS = Date.parse(NOW);
-const DAY = '2026-07-01';
+const DAY = '2026-07-02';
 
 const LEDGERS = [
   { page: 'clients', list: 'clients' }, { page: 'estimates', list: 'estimates' },
@@ -30,8 +30,10 @@ async function go(page, id) {
   await page.locator(`#nav [data-page="${id}"]`).click();
 }
 
+// The cells of each row but the edit and delete buttons.
 function rows(page) {
-  return page.locator('#main tbody tr').evaluateAll(trs => trs.map(tr => Array.from(tr.cells, td => td.textContent)));
+  return page.locator('#main tbody tr').evaluateAll(trs => trs.map(tr =>
+    Array.from(tr.cells).filter(td => !td.classList.contains('actions')).map(td => td.textContent)));
 }
 
 function headers(page) {
@@ -42,17 +44,17 @@ test('each ledger page: head, add button and columns; an empty list shows the he
   const empty = Object.fromEntries(LEDGERS.map(l => [l.list, []]));
   const cases = {
     clients: ['Clients', 'Clients and project dues',
-      ['Name', 'Phone', 'Project', 'Contract Value', 'Paid', 'Due']],
+      ['Name', 'Phone', 'Project', 'Contract Value', 'Paid', 'Due', 'Action']],
     estimates: ['Estimate / Quotation', 'Quantity, rate and estimate',
-      ['ID', 'Project', 'Work / Item', 'Quantity', 'Unit', 'Rate', 'Total']],
+      ['ID', 'Project', 'Work / Item', 'Quantity', 'Unit', 'Rate', 'Total', 'Action']],
     purchase: ['Purchases', 'Project material purchases',
-      ['Date', 'Project', 'Supplier', 'Work / Item', 'Quantity', 'Rate', 'Total', 'Paid', 'Due']],
+      ['Date', 'Project', 'Supplier', 'Work / Item', 'Quantity', 'Rate', 'Total', 'Paid', 'Due', 'Action']],
     workers: ['Workers / Wages', 'Workers, attendance, daily wages and dues',
-      ['Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due']],
-    suppliers: ['Suppliers', 'Suppliers and payable', ['Name', 'Phone', 'Category', 'Due']],
+      ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due', 'Action']],
+    suppliers: ['Suppliers', 'Suppliers and payable', ['Name', 'Phone', 'Category', 'Due', 'Action']],
     payments: ['Payments / Installments', 'Client receipts and supplier/worker payments',
-      ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note']],
-    expenses: ['Expenses', 'Daily project expenses', ['Date', 'Project', 'Category', 'Note', 'Amount']]
+      ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note', 'Action']],
+    expenses: ['Expenses', 'Daily project expenses', ['Date', 'Project', 'Category', 'Note', 'Amount', 'Action']]
   };
   const page = await open(t, { storage: { [KEYS.db]: empty } });
   for (const { page: id, list } of LEDGERS) {
@@ -143,7 +145,7 @@ test('quick-add: every ledger from its definition to the stored record and the s
       list: 'workers', page: 'workers', prefix: 'WOR',
       values: { name: 'Karim', phone: '017', role: 'Mason', project: 'P', daily: '1200', present: '0', paid: '0', due: '-300' },
       record: { name: 'Karim', phone: '017', role: 'Mason', project: 'P', daily: 1200, present: 0, paid: 0, due: -300 },
-      row: ['Karim', '017', 'Mason', 'P', '৳ ১,২০০', '0', '৳ ০', '৳ -৩০০']
+      row: [DAY, 'Karim', '017', 'Mason', 'P', '৳ ১,২০০', '0', '৳ ০', '৳ -৩০০']
     },
     {
       list: 'suppliers', page: 'suppliers', prefix: 'SUP',
@@ -165,13 +167,13 @@ test('quick-add: every ledger from its definition to the stored record and the s
     }
   ];
   const labels = {
-    clients: ['Name', 'Phone', 'Address', 'Project', 'Contract Value', 'Paid', 'Due'],
-    estimates: ['Project', 'Work / Item', 'Unit', 'Quantity', 'Rate'],
-    purchases: ['Project', 'Supplier', 'material', 'Quantity', 'Unit', 'Rate', 'Paid'],
-    workers: ['Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due'],
-    suppliers: ['Name', 'Phone', 'Category', 'Due'],
-    payments: ['Project', 'Type', 'Party', 'Amount', 'Method', 'Note'],
-    expenses: ['Project', 'Category', 'Note', 'Amount']
+    clients: ['Date', 'Name', 'Phone', 'Address', 'Project', 'Contract Value', 'Paid', 'Due'],
+    estimates: ['Date', 'Project', 'Work / Item', 'Unit', 'Quantity', 'Rate'],
+    purchases: ['Date', 'Project', 'Supplier', 'material', 'Quantity', 'Unit', 'Rate', 'Paid'],
+    workers: ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due'],
+    suppliers: ['Date', 'Name', 'Phone', 'Category', 'Due'],
+    payments: ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note'],
+    expenses: ['Date', 'Project', 'Category', 'Note', 'Amount']
   };
   const page = await open(t, { internals: ['db'] });
   for (const c of cases) {
@@ -183,7 +185,8 @@ test('quick-add: every ledger from its definition to the stored record and the s
       const inputs = page.locator('#simpleForm .formgrid .field input');
       assert.deepEqual(await page.locator('#simpleForm .field label').allTextContents(), labels[c.list]);
       assert.deepEqual(await inputs.evaluateAll(els => els.map(e => [e.id, e.type, e.required, e.value, e.getAttribute('step')])),
-        Object.keys(c.values).map(k => [`f_${k}`, typeof c.record[k] === 'number' ? 'number' : 'text', true, '', null]));
+        [['f_date', 'date', true, DAY, null]].concat(
+          Object.keys(c.values).map(k => [`f_${k}`, typeof c.record[k] === 'number' ? 'number' : 'text', true, '', null])));
       for (const [k, v] of Object.entries(c.values)) await page.locator(`#f_${k}`).fill(v);
       await page.locator('#simpleForm button[type="submit"]').click();
 
@@ -236,7 +239,7 @@ test('the purchase form labels its material field "material" in Bengali too; × 
   await go(page, 'purchase');
   await page.locator('[data-addsimple="purchases"]').click();
   assert.deepEqual(await page.locator('#simpleForm .field label').allTextContents(),
-    ['প্রজেক্ট', 'সরবরাহকারী', 'material', 'পরিমাণ', 'ইউনিট', 'দর', 'পরিশোধ']);
+    ['তারিখ', 'প্রজেক্ট', 'সরবরাহকারী', 'material', 'পরিমাণ', 'ইউনিট', 'দর', 'পরিশোধ']);
   assert.equal(await page.locator('#modalRoot .modalhead h3').textContent(), 'নতুন যোগ করুন');
   assert.equal(await page.locator('#simpleForm button[type="submit"]').textContent(), 'সেইভ');
   await page.locator('#f_project').fill('P');

@@ -8,7 +8,7 @@ const { setup, KEYS, storage } = require('./harness');
 const app = setup();
 
 const NOW = '2026-07-02T02:00:00+06:00';
-const DAY = '2026-07-01';
+const DAY = '2026-07-02';
 
 const STYLE =
   'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111}' +
