@@ -290,7 +290,36 @@
 
   function render() {
     $('#main').innerHTML = PAGES[page]();
+    fitColumns($('#main'));
     bindPage();
+  }
+
+  // Rows of a record table taken as its sample: enough for typical widths, few enough to lay out at once.
+  const SAMPLE_ROWS = 40;
+
+  // Sets the column widths of the record tables (class `rows`) in `root`, whose rows are laid out each on
+  // its own. A copy of the header and the first rows is laid out as a real table, once as narrow as it
+  // goes and once as wide as the table: a column's width there is its share of the width, its narrowest
+  // its least width. Drawn again at another window width, the columns follow.
+  function fitColumns(root) {
+    root.querySelectorAll('table.rows').forEach(table => {
+      const width = table.getBoundingClientRect().width;
+      const sizer = document.createElement('table');
+      sizer.className = 'rows sizer';
+      const body = document.createElement('tbody');
+      body.append(...Array.from(table.tBodies[0].rows).slice(0, SAMPLE_ROWS).map(r => r.cloneNode(true)));
+      sizer.append(table.tHead.cloneNode(true), body);
+      table.after(sizer);
+      const widths = () => Array.from(sizer.tHead.rows[0].cells, c => c.getBoundingClientRect().width);
+      sizer.style.width = 'min-content';
+      const least = widths().map(Math.ceil);
+      sizer.style.width = width + 'px';
+      const used = widths();
+      sizer.remove();
+      if (!used.some(w => w > 0)) return;
+      table.style.setProperty('--cols', least.map((w, i) => `minmax(${w}px, ${Math.max(used[i], 1).toFixed(1)}fr)`).join(' '));
+      table.style.setProperty('--min', least.reduce((a, b) => a + b, 0) + 'px');
+    });
   }
 
   // Element selector, event, handler; each handler is the element's single one for that event.
@@ -565,7 +594,7 @@
   // a missing `min` gives no number, so it never marks low.
   function materialTable(list = db.materials) {
     const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
-    return '<div class="tablewrap"><table><thead><tr>' +
+    return '<div class="tablewrap"><table class="rows"><thead><tr>' +
       heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead><tbody>' +
       list.map(m => {
         const id = esc(m.id);
@@ -600,6 +629,7 @@
     const kept = db.materials.filter(m => (!cat || m.category === cat) &&
       [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
     $('#materialTable').innerHTML = materialTable(kept);
+    fitColumns($('#materialTable'));
     bindPage();
   }
 
@@ -679,7 +709,7 @@
 
   // A table of records in stored order; columns are [header, cell] pairs, the cell a function of the record.
   function recordTable(columns, records) {
-    return '<table><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead><tbody>' +
+    return '<table class="rows"><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead><tbody>' +
       records.map(r => '<tr>' + columns.map(([, cell]) => `<td>${cell(r)}</td>`).join('') + '</tr>').join('') +
       '</tbody></table>';
   }
@@ -1181,6 +1211,7 @@
     bindSignIn();
     $('#menuBtn').onclick = () => $('#sidebar').classList.toggle('show');
     $('#themeBtn').onclick = toggleTheme;
+    window.onresize = () => requestAnimationFrame(() => fitColumns($('#main')));
     $$('[data-lang]').forEach(b => { b.onclick = () => setLang(b.dataset.lang); });
     setInterval(tick, 1000);
     if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');
