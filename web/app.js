@@ -622,15 +622,19 @@
       `</div><div id="materialTable">${materialTable()}</div></div>`;
   }
 
+  // The rows of the material table as the page drew them, one per material in list order, and the body
+  // that held them: narrowing takes rows out of that body, widening puts the same rows back.
+  let materialRows = { body: null, rows: [] };
+
   // Narrows the table by the search text and the category together; both controls keep their values.
+  // The rows keep their buttons' handlers, so nothing is drawn or bound again.
   function filterMaterials() {
     const q = $('#materialSearch').value.toLowerCase();
     const cat = $('#catFilter').value;
-    const kept = db.materials.filter(m => (!cat || m.category === cat) &&
-      [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
-    $('#materialTable').innerHTML = materialTable(kept);
-    fitColumns($('#materialTable'));
-    bindPage();
+    const keep = m => (!cat || m.category === cat) && [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q);
+    const body = $('#materialTable tbody');
+    if (materialRows.body !== body) materialRows = { body, rows: Array.from(body.rows) };
+    body.replaceChildren(...materialRows.rows.filter((r, i) => keep(db.materials[i])));
   }
 
   function materialModal(m) {
