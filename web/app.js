@@ -297,6 +297,34 @@
   // Rows of a record table taken as its sample: enough for typical widths, few enough to lay out at once.
   const SAMPLE_ROWS = 40;
 
+  // Rows per row group (tbody) of a record table. A group outside the window is skipped whole: neither
+  // styled, laid out nor painted until scrolled near.
+  const GROUP_ROWS = 40;
+
+  // The row groups of a record table from the markup of its rows; a group short of GROUP_ROWS names its
+  // row count for its placeholder height. No rows give one empty group.
+  function rowGroups(rows) {
+    let html = '';
+    for (let i = 0; i < rows.length || i === 0; i += GROUP_ROWS) {
+      const group = rows.slice(i, i + GROUP_ROWS);
+      html += (group.length < GROUP_ROWS ? `<tbody style="--rows:${group.length}">` : '<tbody>') + group.join('') + '</tbody>';
+    }
+    return html;
+  }
+
+  // Puts the row elements `rows` into fresh row groups of `table` in place of its groups.
+  function regroupRows(table, rows) {
+    const groups = [];
+    for (let i = 0; i < rows.length || i === 0; i += GROUP_ROWS) {
+      const group = document.createElement('tbody');
+      group.append(...rows.slice(i, i + GROUP_ROWS));
+      if (group.rows.length < GROUP_ROWS) group.style.setProperty('--rows', group.rows.length);
+      groups.push(group);
+    }
+    Array.from(table.tBodies).forEach(b => b.remove());
+    table.append(...groups);
+  }
+
   // Sets the column widths of the record tables (class `rows`) in `root`, whose rows are laid out each on
   // its own. A copy of the header and the first rows is laid out as a real table, once as narrow as it
   // goes and once as wide as the table: a column's width there is its share of the width, its narrowest
@@ -307,7 +335,7 @@
       const sizer = document.createElement('table');
       sizer.className = 'rows sizer';
       const body = document.createElement('tbody');
-      body.append(...Array.from(table.tBodies[0].rows).slice(0, SAMPLE_ROWS).map(r => r.cloneNode(true)));
+      body.append(...Array.from(table.querySelectorAll('tbody > tr'), r => r.cloneNode(true)).slice(0, SAMPLE_ROWS));
       sizer.append(table.tHead.cloneNode(true), body);
       table.after(sizer);
       const widths = () => Array.from(sizer.tHead.rows[0].cells, c => c.getBoundingClientRect().width);
@@ -595,8 +623,8 @@
   function materialTable(list = db.materials) {
     const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
     return '<div class="tablewrap"><table class="rows"><thead><tr>' +
-      heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead><tbody>' +
-      list.map(m => {
+      heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead>' +
+      rowGroups(list.map(m => {
         const id = esc(m.id);
         const low = toNum(m.qty) <= toNum(m.min);
         return '<tr>' +
@@ -610,7 +638,7 @@
           `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
           `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
           '</tr>';
-      }).join('') + '</tbody></table></div>';
+      })) + '</table></div>';
   }
 
   function materials() {
@@ -622,9 +650,9 @@
       `</div><div id="materialTable">${materialTable()}</div></div>`;
   }
 
-  // The rows of the material table as the page drew them, one per material in list order, and the body
-  // that held them: narrowing takes rows out of that body, widening puts the same rows back.
-  let materialRows = { body: null, rows: [] };
+  // The rows of the material table as the page drew them, one per material in list order, and the table
+  // that held them: narrowing takes rows out of that table, widening puts the same rows back.
+  let materialRows = { table: null, rows: [] };
 
   // Narrows the table by the search text and the category together; both controls keep their values.
   // The rows keep their buttons' handlers, so nothing is drawn or bound again.
@@ -632,9 +660,9 @@
     const q = $('#materialSearch').value.toLowerCase();
     const cat = $('#catFilter').value;
     const keep = m => (!cat || m.category === cat) && [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q);
-    const body = $('#materialTable tbody');
-    if (materialRows.body !== body) materialRows = { body, rows: Array.from(body.rows) };
-    body.replaceChildren(...materialRows.rows.filter((r, i) => keep(db.materials[i])));
+    const table = $('#materialTable table');
+    if (materialRows.table !== table) materialRows = { table, rows: Array.from(table.querySelectorAll('tbody > tr')) };
+    regroupRows(table, materialRows.rows.filter((r, i) => keep(db.materials[i])));
   }
 
   function materialModal(m) {
@@ -713,9 +741,9 @@
 
   // A table of records in stored order; columns are [header, cell] pairs, the cell a function of the record.
   function recordTable(columns, records) {
-    return '<table class="rows"><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead><tbody>' +
-      records.map(r => '<tr>' + columns.map(([, cell]) => `<td>${cell(r)}</td>`).join('') + '</tr>').join('') +
-      '</tbody></table>';
+    return '<table class="rows"><thead><tr>' + columns.map(([head]) => `<th>${esc(head)}</th>`).join('') + '</tr></thead>' +
+      rowGroups(records.map(r => '<tr>' + columns.map(([, cell]) => `<td>${cell(r)}</td>`).join('') + '</tr>')) +
+      '</table>';
   }
 
   function ledgerPage(pageId, type, sub, columns) {

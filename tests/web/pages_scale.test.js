@@ -65,9 +65,10 @@ test('2,500 records per collection (about as many as browser storage holds): eve
 const columnEdges = page => page.evaluate(() => {
   const table = document.querySelector('#main table');
   const edges = row => Array.from(row.cells, c => { const r = c.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.width)]; });
-  const last = table.tBodies[0].rows[table.tBodies[0].rows.length - 1];
+  const rows = table.querySelectorAll('tbody tr');
+  const last = rows[rows.length - 1];
   last.scrollIntoView();
-  return { head: edges(table.tHead.rows[0]), first: edges(table.tBodies[0].rows[0]), last: edges(last), table: table.getBoundingClientRect().width };
+  return { head: edges(table.tHead.rows[0]), first: edges(rows[0]), last: edges(last), table: table.getBoundingClientRect().width };
 });
 
 test('record tables: every row in the document for find and copy, its columns in line with the header', async t => {
@@ -87,10 +88,10 @@ test('record tables: every row in the document for find and copy, its columns in
       for (const [id, [list, text]] of Object.entries(tables)) {
         await page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id);
         const found = await page.evaluate(text => {
-          const rows = document.querySelector('#main tbody').rows;
+          const rows = document.querySelectorAll('#main tbody tr');
           getSelection().removeAllRanges();
           const hit = window.find(text, true, false, true) && getSelection().anchorNode.parentElement.closest('tr') === rows[rows.length - 1];
-          getSelection().selectAllChildren(document.querySelector('#main tbody'));
+          getSelection().selectAllChildren(document.querySelector('#main table'));
           const copied = getSelection().toString();
           getSelection().removeAllRanges();
           return { hit, copied, rows: rows.length };
