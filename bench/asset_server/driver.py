@@ -116,11 +116,11 @@ class Launcher:
         self.env = {"PATH": str(self.bin), "HOME": str(self.tmp / "home")}
         self.process = None
 
-    def start(self):
+    def start(self, pinned=False):
         if self.browser_pid.exists():
             self.browser_pid.unlink()
         started = time.perf_counter()
-        self.process = subprocess.Popen(PIN["server"] + [self.binary], env=self.env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen((PIN["server"] if pinned else []) + [self.binary], env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return started
 
@@ -292,8 +292,9 @@ def main():
     args = parser.parse_args()
     if args.pin:
         server_cpu, load_cpu = args.pin.split(",")
-        PIN["server"] = ["taskset", "-c", server_cpu]
-        PIN["load"] = ["taskset", "-c", load_cpu]
+        taskset = shutil.which("taskset") or "taskset"
+        PIN["server"] = [taskset, "-c", server_cpu]
+        PIN["load"] = [taskset, "-c", load_cpu]
 
     connection_counts = [int(c) for c in args.connections.split(",")]
     tmp = Path(tempfile.mkdtemp(prefix="movra-bench-"))
@@ -310,7 +311,7 @@ def main():
     try:
         startup = startup_times(launcher, args.startup_runs)
 
-        launcher.start()
+        launcher.start(pinned=True)
         for d in ("nginx-body", "nginx-proxy", "nginx-fastcgi", "nginx-uwsgi", "nginx-scgi"):
             (tmp / d).mkdir()
         (tmp / "nginx.conf").write_text(NGINX_CONF.format(tmp=tmp, web=web, port=NGINX_PORT))
