@@ -335,7 +335,7 @@
       const sizer = document.createElement('table');
       sizer.className = 'rows sizer';
       const body = document.createElement('tbody');
-      body.append(...Array.from(table.querySelectorAll('tbody > tr'), r => r.cloneNode(true)).slice(0, SAMPLE_ROWS));
+      body.append(...Array.prototype.slice.call(table.querySelectorAll('tbody > tr'), 0, SAMPLE_ROWS).map(r => r.cloneNode(true)));
       sizer.append(table.tHead.cloneNode(true), body);
       table.after(sizer);
       const widths = () => Array.from(sizer.tHead.rows[0].cells, c => c.getBoundingClientRect().width);
