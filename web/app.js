@@ -326,7 +326,65 @@
 
   function render() {
     $('#main').innerHTML = PAGES[page]();
+    fitColumns($('#main'));
     bindPage();
+  }
+
+  // Rows of a record table taken as its sample: enough for typical widths, few enough to lay out at once.
+  const SAMPLE_ROWS = 40;
+
+  // Rows per row group (tbody) of a record table. A group outside the window is skipped whole: neither
+  // styled, laid out nor painted until scrolled near.
+  const GROUP_ROWS = 40;
+
+  // The row groups of a record table from the markup of its rows; a group short of GROUP_ROWS names its
+  // row count for its placeholder height. No rows give one empty group.
+  function rowGroups(rows) {
+    let html = '';
+    for (let i = 0; i < rows.length || i === 0; i += GROUP_ROWS) {
+      const group = rows.slice(i, i + GROUP_ROWS);
+      html += (group.length < GROUP_ROWS ? `<tbody style="--rows:${group.length}">` : '<tbody>') + group.join('') + '</tbody>';
+    }
+    return html;
+  }
+
+  // Puts the row elements `rows` into fresh row groups of `table` in place of its groups.
+  function regroupRows(table, rows) {
+    const groups = [];
+    for (let i = 0; i < rows.length || i === 0; i += GROUP_ROWS) {
+      const group = document.createElement('tbody');
+      group.append(...rows.slice(i, i + GROUP_ROWS));
+      if (group.rows.length < GROUP_ROWS) group.style.setProperty('--rows', group.rows.length);
+      groups.push(group);
+    }
+    Array.from(table.tBodies).forEach(b => b.remove());
+    table.append(...groups);
+  }
+
+  // Sets the column widths of the record tables (class `rows`) in `root`, whose rows are laid out each on
+  // its own. A copy of the header and the first rows is laid out as a real table, once as narrow as it
+  // goes and once as wide as the table: a column's width there is its share of the width, its narrowest
+  // its least width. Drawn again at another window width, the columns follow.
+  function fitColumns(root) {
+    root.querySelectorAll('table.rows').forEach(table => {
+      const width = table.getBoundingClientRect().width;
+      const sizer = document.createElement('table');
+      sizer.className = 'rows sizer';
+      const body = document.createElement('tbody');
+      body.append(...Array.prototype.slice.call(table.querySelectorAll('tbody > tr'), 0, SAMPLE_ROWS).map(r => r.cloneNode(true)));
+      sizer.append(table.tHead.cloneNode(true), body);
+      if (table.tFoot) sizer.append(table.tFoot.cloneNode(true));
+      table.after(sizer);
+      const widths = () => Array.from(sizer.tHead.rows[0].cells, c => c.getBoundingClientRect().width);
+      sizer.style.width = 'min-content';
+      const least = widths().map(Math.ceil);
+      sizer.style.width = width + 'px';
+      const used = widths();
+      sizer.remove();
+      if (!used.some(w => w > 0)) return;
+      table.style.setProperty('--cols', least.map((w, i) => `minmax(${w}px, ${Math.max(used[i], 1).toFixed(1)}fr)`).join(' '));
+      table.style.setProperty('--min', least.reduce((a, b) => a + b, 0) + 'px');
+    });
   }
 
   // Element selector, event, handler; each handler is the element's single one for that event.
@@ -615,9 +673,9 @@
   // a missing `min` gives no number, so it never marks low.
   function materialTable(list = db.materials) {
     const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
-    return '<div class="tablewrap"><table><thead><tr>' +
-      heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead><tbody>' +
-      list.map(m => {
+    return '<div class="tablewrap"><table class="rows"><thead><tr>' +
+      heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead>' +
+      rowGroups(list.map(m => {
         const id = esc(m.id);
         const low = toNum(m.qty) <= toNum(m.min);
         return '<tr>' +
@@ -631,7 +689,7 @@
           `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
           `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
           '</tr>';
-      }).join('') + '</tbody></table></div>';
+      })) + '</table></div>';
   }
 
   function materials() {
@@ -643,10 +701,17 @@
       `</div><div id="materialTable">${materialTable()}</div></div>`;
   }
 
+  // The rows of the material table as the page drew them, one per material in list order, and the table
+  // that held them: narrowing takes rows out of that table, widening puts the same rows back.
+  let materialRows = { table: null, rows: [] };
+
   // Narrows the table by the search text and the category together; both controls keep their values.
+  // The rows keep their buttons' handlers, so nothing is drawn or bound again.
   function filterMaterials() {
-    $('#materialTable').innerHTML = materialTable(shownMaterials());
-    bindPage();
+    const kept = new Set(shownMaterials());
+    const table = $('#materialTable table');
+    if (materialRows.table !== table) materialRows = { table, rows: Array.from(table.querySelectorAll('tbody > tr')) };
+    regroupRows(table, materialRows.rows.filter((r, i) => kept.has(db.materials[i])));
   }
 
   // The materials that the search text and the category let through, in stored order.
@@ -829,11 +894,11 @@
   // A ledger table in stored order. Each row carries its record's place in the list (data-at) and its date
   // (data-date) and ends with the edit and delete buttons; the totals row sums the money columns.
   function recordTable(columns, records) {
-    return '<table><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
-      `<th>${esc(tr('action'))}</th></tr></thead><tbody>` +
-      records.map((r, at) => `<tr data-at="${at}" data-date="${esc(r.date)}">` +
-        columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r) + '</tr>').join('') +
-      `</tbody><tfoot>${totalsRow(columns, records)}</tfoot></table>`;
+    return '<table class="rows"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
+      `<th>${esc(tr('action'))}</th></tr></thead>` +
+      rowGroups(records.map((r, at) => `<tr data-at="${at}" data-date="${esc(r.date)}">` +
+        columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r) + '</tr>')) +
+      `<tfoot>${totalsRow(columns, records)}</tfoot></table>`;
   }
 
   function entryButtons(r) {
@@ -1617,6 +1682,7 @@
     bindSignIn();
     $('#menuBtn').onclick = () => $('#sidebar').classList.toggle('show');
     $('#themeBtn').onclick = toggleTheme;
+    window.onresize = () => requestAnimationFrame(() => fitColumns($('#main')));
     $$('[data-lang]').forEach(b => { b.onclick = () => setLang(b.dataset.lang); });
     setInterval(tick, 1000);
     if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');

@@ -116,11 +116,11 @@ class Launcher:
         self.env = {"PATH": str(self.bin), "HOME": str(self.tmp / "home")}
         self.process = None
 
-    def start(self):
+    def start(self, pinned=False):
         if self.browser_pid.exists():
             self.browser_pid.unlink()
         started = time.perf_counter()
-        self.process = subprocess.Popen([self.binary], env=self.env, stdin=subprocess.DEVNULL,
+        self.process = subprocess.Popen((PIN["server"] if pinned else []) + [self.binary], env=self.env, stdin=subprocess.DEVNULL,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return started
 
@@ -212,8 +212,12 @@ def to_ms(text):
     return value * {"us": 0.001, "ms": 1.0, "s": 1000.0, "m": 60000.0}[unit]
 
 
+# Command prefixes that pin the servers and the load generator to cores (--pin); empty when not pinned.
+PIN = {"server": [], "load": []}
+
+
 def run_wrk(port, path, connections, keep_alive, seconds):
-    command = ["wrk", "-t1", f"-c{connections}", f"-d{seconds}s", "--latency", "--timeout", "5s"]
+    command = PIN["load"] + ["wrk", "-t1", f"-c{connections}", f"-d{seconds}s", "--latency", "--timeout", "5s"]
     if not keep_alive:
         command += ["-H", "Connection: close"]
     command.append(f"http://127.0.0.1:{port}{path}")
@@ -284,7 +288,13 @@ def main():
     parser.add_argument("--picture", default="/assets/stone.svg")
     parser.add_argument("--raw", help="file for the raw wrk figures (JSON)")
     parser.add_argument("--only", default="", help="comma-separated servers to load (default: all)")
+    parser.add_argument("--pin", default="", help="SERVER_CPU,LOAD_CPU: every server on one core, wrk on the other (taskset)")
     args = parser.parse_args()
+    if args.pin:
+        server_cpu, load_cpu = args.pin.split(",")
+        taskset = shutil.which("taskset") or "taskset"
+        PIN["server"] = [taskset, "-c", server_cpu]
+        PIN["load"] = [taskset, "-c", load_cpu]
 
     connection_counts = [int(c) for c in args.connections.split(",")]
     tmp = Path(tempfile.mkdtemp(prefix="movra-bench-"))
@@ -301,13 +311,13 @@ def main():
     try:
         startup = startup_times(launcher, args.startup_runs)
 
-        launcher.start()
+        launcher.start(pinned=True)
         for d in ("nginx-body", "nginx-proxy", "nginx-fastcgi", "nginx-uwsgi", "nginx-scgi"):
             (tmp / d).mkdir()
         (tmp / "nginx.conf").write_text(NGINX_CONF.format(tmp=tmp, web=web, port=NGINX_PORT))
-        nginx = subprocess.Popen(["nginx", "-p", str(tmp), "-c", str(tmp / "nginx.conf")],
+        nginx = subprocess.Popen(PIN["server"] + ["nginx", "-p", str(tmp), "-c", str(tmp / "nginx.conf")],
                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        python = subprocess.Popen(["/usr/bin/python3", "-m", "http.server", str(PYTHON_PORT),
+        python = subprocess.Popen(PIN["server"] + ["/usr/bin/python3", "-m", "http.server", str(PYTHON_PORT),
                                    "--bind", "127.0.0.1", "--directory", str(web)],
                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         ports = {"ours": OURS_PORT, "nginx": NGINX_PORT, "python": PYTHON_PORT}

@@ -5,6 +5,10 @@
 #   bench/asset_server/run.sh [seconds per run] [repeats] [connection counts]
 #   defaults: 5 seconds, 3 repeats, "1,16,256"
 #
+# With two cores or more, every server runs pinned to core 0 and wrk to core 1
+# (taskset), so neither migrates between cores mid-run; MOVRA_BENCH_PIN=0
+# leaves them unpinned.
+#
 # Everything runs in a private network namespace: the Launcher's port 19744,
 # nginx on 19745, python on 19746, all on 127.0.0.1. Markdown tables go to
 # standard output, progress to standard error, raw wrk figures to
@@ -42,6 +46,7 @@ if [ -z "${MOVRA_BENCH_ISOLATED:-}" ]; then
 fi
 
 python3 "$HERE/driver.py" --launcher "$LAUNCHER" --web "$ROOT/web" --seconds "$RUN_SECONDS" \
-    --repeats "$REPEATS" --connections "$CONNECTIONS" --raw "$BUILD/asset_server.json" ${MOVRA_BENCH_ARGS:-}
+    --repeats "$REPEATS" --connections "$CONNECTIONS" --raw "$BUILD/asset_server.json" \
+    $([ "${MOVRA_BENCH_PIN:-1}" = 1 ] && [ "$(nproc)" -ge 2 ] && echo --pin 0,1) ${MOVRA_BENCH_ARGS:-}
 echo
 echo "Load average after the runs: $(cut -d' ' -f1-3 /proc/loadavg)"

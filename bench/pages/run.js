@@ -107,15 +107,25 @@ function seedOnce(entries) {
 
 const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 
-async function openApp(browser, db) {
+// `web`, when given, is a folder whose files are served in place of the Launcher's (the service worker
+// is blocked then, so every file comes through the route).
+async function openApp(browser, db, { web, lang = 'bn', viewport = { width: 1280, height: 800 } } = {}) {
   const text = JSON.stringify(db);
   const auth = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
   const fits = text.length + KEYS.db.length + auth.length + 100 < STORAGE_LIMIT;
-  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
+  const context = await browser.newContext({ viewport, acceptDownloads: true, ...(web ? { serviceWorkers: 'block' } : {}) });
+  if (web) {
+    await context.route(BASE + '**', route => {
+      const name = new URL(route.request().url()).pathname.slice(1) || 'index.html';
+      const file = path.join(web, name);
+      if (!name.includes('..') && fs.existsSync(file) && fs.statSync(file).isFile()) return route.fulfill({ path: file });
+      return route.continue();
+    });
+  }
   const page = await context.newPage();
   page.on('dialog', d => d.accept().catch(() => {}));
   await page.addInitScript(meters);
-  const prefs = [[KEYS.auth, auth], [KEYS.lang, 'bn']];
+  const prefs = [[KEYS.auth, auth], [KEYS.lang, lang]];
   if (fits) await page.addInitScript(seedOnce, [...prefs, [KEYS.db, text]]);
   else {
     await page.addInitScript(seedOnce, prefs);
@@ -240,9 +250,10 @@ function steps(page, name) {
 
 // One traced run of an interaction: the main thread's self time by timeline event (script, HTML
 // parsing, style, layout, paint, garbage collection), and the heaviest script
-// functions of a CPU profile taken at the same time.
-async function why(browser, page, name) {
-  const [prepare, act] = steps(page, name);
+// functions of a CPU profile taken at the same time. `given` is [prepare, act] for an interaction that
+// `steps` does not know.
+async function why(browser, page, name, given) {
+  const [prepare, act] = given || steps(page, name);
   await prepare();
   const client = await page.context().newCDPSession(page);
   await client.send('Profiler.enable');
@@ -360,4 +371,4 @@ function report(out) {
 
 if (require.main === module) main().catch(e => { console.error(e); process.exit(1); });
 
-module.exports = { openApp, measure, interactions, why, report, median };
+module.exports = { openApp, measure, interactions, why, report, median, go };

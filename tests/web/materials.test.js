@@ -122,6 +122,22 @@ test('search and category filter apply together and keep their values', async t 
   }
 });
 
+test('filter: narrowing and widening move the drawn rows, in list order, with their buttons', async t => {
+  const db = { materials: [material('1', { category: 'finish' }), material('2', { category: 'electric' }), material('3', { category: 'finish' })] };
+  const page = await materialsPage(t, db, { lang: 'en' });
+  await page.locator('#materialTable tbody tr').evaluateAll(trs => trs.forEach((tr, i) => { tr.dataset.drawn = String(i); }));
+  const drawn = () => page.locator('#materialTable tbody tr').evaluateAll(trs => trs.map(tr => tr.dataset.drawn));
+  await page.locator('#catFilter').selectOption('finish');
+  assert.deepEqual(await drawn(), ['0', '2']);
+  await page.locator('#materialSearch').fill('stuff 3');
+  assert.deepEqual(await drawn(), ['2']);
+  await page.locator('#materialSearch').fill('');
+  await page.locator('#catFilter').selectOption('');
+  assert.deepEqual(await drawn(), ['0', '1', '2'], 'the same rows come back in list order');
+  await page.locator('#materialTable .editmaterial[data-id="2"]').click();
+  assert.equal(await page.locator('#men').inputValue(), 'Stuff 2', 'a row put back keeps its button');
+});
+
 test('filter: a change of category keeps the text; the narrowed rows\' buttons work', async t => {
   const db = { materials: [material('1', { category: 'finish', supplier: 'Alpha' }), material('2', { category: 'electric', supplier: 'Alpha' }), material('3', { category: 'finish', supplier: 'Beta' })] };
   const page = await materialsPage(t, db, { lang: 'en' });

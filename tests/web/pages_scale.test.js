@@ -1,6 +1,8 @@
 'use strict';
-// The pages at a busy contractor's scale: every record is drawn, and the report's project lines, summed
-// in one pass over purchases and expenses, match a sum per project over every record.
+// The pages at a busy contractor's scale: every record is drawn, the rows outside the window are in the
+// document for the browser's find and copy, the columns of every row line up with the header, and the
+// report's project lines, summed in one pass over purchases and expenses, match a sum per project over
+// every record.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -56,4 +58,58 @@ test('2,500 records per collection (about as many as browser storage holds): eve
   await page.locator('#nav [data-page="materials"]').click();
   await page.locator('#catFilter').selectOption('plumbing');
   assert.equal(await page.locator('#materialTable tbody tr').count(), db.materials.filter(m => m.category === 'plumbing').length);
+});
+
+// Left edges and widths of the header cells and of the cells of the first and the last row (the last
+// scrolled into view first), rounded to the pixel, and the table's width.
+const columnEdges = page => page.evaluate(() => {
+  const table = document.querySelector('#main table');
+  const edges = row => Array.from(row.cells, c => { const r = c.getBoundingClientRect(); return [Math.round(r.left), Math.round(r.width)]; });
+  const rows = table.querySelectorAll('tbody tr');
+  const last = rows[rows.length - 1];
+  last.scrollIntoView();
+  return { head: edges(table.tHead.rows[0]), first: edges(rows[0]), last: edges(last), table: table.getBoundingClientRect().width };
+});
+
+test('record tables: every row in the document for find and copy, its columns in line with the header', async t => {
+  const db = generate(300, 11);
+  db.clients[150].name = 'Exceptionally-Long-Client-Name-Without-Spaces-That-Outgrows-Its-Column';
+  // The last record of each table carries a text that no other record has.
+  db.clients.at(-1).name = 'শেষ ক্লায়েন্ট Zeta';
+  db.materials.at(-1).supplier = 'Zeta Supplier';
+  db.purchases.at(-1).supplier = 'Zeta Dealer';
+  db.payments.at(-1).party = 'Zeta Party';
+  const tables = { clients: [db.clients, 'শেষ ক্লায়েন্ট Zeta'], materials: [db.materials, 'Zeta Supplier'],
+    purchase: [db.purchases, 'Zeta Dealer'], payments: [db.payments, 'Zeta Party'] };
+  // [language, window width]
+  for (const [lang, width] of [['bn', 1400], ['en', 1400], ['bn', 380], ['en', 380]]) {
+    await t.test(`${lang}, ${width} px`, async t => {
+      const page = await app.open(t, { signedIn: true, viewport: { width, height: 800 }, storage: { [KEYS.lang]: lang, [KEYS.db]: db } });
+      for (const [id, [list, text]] of Object.entries(tables)) {
+        await page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id);
+        const found = await page.evaluate(text => {
+          const rows = document.querySelectorAll('#main tbody tr');
+          getSelection().removeAllRanges();
+          const hit = window.find(text, true, false, true) && getSelection().anchorNode.parentElement.closest('tr') === rows[rows.length - 1];
+          getSelection().selectAllChildren(document.querySelector('#main table'));
+          const copied = getSelection().toString();
+          getSelection().removeAllRanges();
+          return { hit, copied, rows: rows.length };
+        }, text);
+        assert.equal(found.rows, list.length, `${id}: a row per record`);
+        assert.ok(found.hit, `${id}: find reaches the last row`);
+        assert.ok(found.copied.includes(text), `${id}: the last row is copied`);
+        const { head, first, last, table } = await columnEdges(page);
+        assert.deepEqual(first, head, `${id}: first row`);
+        assert.deepEqual(last, head, `${id}: last row`);
+        const right = head.at(-1)[0] + head.at(-1)[1] - head[0][0];
+        assert.ok(table >= 720 && Math.abs(right - table) <= 2, `${id}: the columns fill the table (${right} of ${table})`);
+      }
+      await page.evaluate(() => document.querySelector('#nav [data-page="clients"]').click());
+      const long = page.locator('#main tbody tr').nth(150).locator('td').first();
+      await long.scrollIntoViewIfNeeded();
+      const box = await long.evaluate(td => [td.scrollWidth, td.clientWidth]);
+      assert.ok(box[0] <= box[1], 'a word longer than its column wraps inside its cell');
+    });
+  }
 });
