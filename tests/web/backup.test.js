@@ -272,7 +272,7 @@ test('backup and settings pages: markup in both languages', async t => {
     const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel');
     assert.equal((await label.textContent()).trim(), rest);
     assert.deepEqual(await label.locator('input').evaluate(e => [e.id, e.type, e.accept]), ['restoreFile', 'file', 'application/json']);
-    assert.equal(await page.locator('#main .panel > .notice').textContent(), note);
+    assert.equal(await page.locator('#main .panel > .notice').first().textContent(), note);
 
     await go(page, 'settings');
     assert.deepEqual(await page.locator('#main .pagehead h2, #main .pagehead p').allTextContents(), [sTitle, sSub]);
