@@ -164,6 +164,7 @@ function launchBrowser() {
 //   allowPageErrors: true lets the test pass despite uncaught errors in the page; they are recorded in
 //               page.errors either way.
 //   context:    further browser-context options.
+//   beforeLoad: an async function given the page, run right before the first load (e.g. page.route).
 //   store:      false answers every /local/ address with 404, as a published web site does: the page
 //               runs without the Launcher's store (pictures stay data URLs, no automatic backups).
 // The context closes when the test ends; an uncaught error in the page then fails the test.
@@ -212,6 +213,7 @@ async function openPage(browser, t, options = {}) {
     await page.clock.install({ time: time - 1000 });
     await page.clock.pauseAt(time);
   }
+  if (options.beforeLoad) await options.beforeLoad(page);
   await page.goto(BASE + (options.path || ''));
   if (seeding) await seeding.dispose();
   return page;
