@@ -20,6 +20,18 @@ public:
     std::set<std::string> unstartable;       // programs whose start fails
     std::set<std::string> unwritable;        // paths whose write fails
     std::string temp = "C:\\Users\\Rahim\\AppData\\Local\\Temp";
+    std::string documents = "C:\\Users\\Rahim\\Documents";
+    std::string localData = "C:\\Users\\Rahim\\AppData\\Local";
+    std::string today = "2026-12-15";
+    std::set<std::string> unmakeable;        // folders whose making fails
+    std::set<std::string> unreplaceable;     // targets whose replacement fails
+    std::set<std::string> unreadable;        // files whose read fails
+    bool diskFull = false;                   // every synced write fails as a full disk
+    // A synced write to a path named here stops after that many bytes and fails,
+    // leaving those bytes behind, as a crash or a pulled drive would.
+    std::map<std::string, std::size_t> cutWrites;
+    std::int64_t clock = 1'800'000'000;      // modification time of the next write; each write adds a second
+    std::map<std::string, std::int64_t> modified;
 
     // What happened, one line per call, in order.
     std::vector<std::string> calls;
@@ -40,6 +52,7 @@ public:
     }
     bool makeFolders(const std::string& path) override {
         calls.push_back("mkdir " + path);
+        if (unmakeable.count(path)) return false;
         existing.insert(path);
         return true;
     }
@@ -54,6 +67,72 @@ public:
         calls.push_back("stat " + path);
         return existing.count(path) > 0;
     }
+    std::string documentsFolder() override {
+        calls.push_back("documents");
+        return documents;
+    }
+    std::string localDataFolder() override {
+        calls.push_back("local data");
+        return localData;
+    }
+    FileResult writeFileSynced(const std::string& path, std::string_view bytes) override {
+        calls.push_back("write synced " + path);
+        if (diskFull) return FileResult::DiskFull;
+        if (unwritable.count(path)) return FileResult::Failed;
+        auto cut = cutWrites.find(path);
+        const bool isCut = cut != cutWrites.end();
+        store(path, bytes.substr(0, isCut ? cut->second : bytes.size()));
+        return isCut ? FileResult::Failed : FileResult::Ok;
+    }
+    FileResult replaceFile(const std::string& from, const std::string& to) override {
+        calls.push_back("replace " + from + " -> " + to);
+        auto found = written.find(from);
+        if (found == written.end()) return FileResult::NotFound;
+        if (unreplaceable.count(to)) return FileResult::Failed;
+        written[to] = std::move(found->second);
+        modified[to] = modified[from];
+        forget(from);
+        existing.insert(to);
+        return FileResult::Ok;
+    }
+    FileResult readFile(const std::string& path, std::string& bytes) override {
+        calls.push_back("read " + path);
+        auto found = written.find(path);
+        if (unreadable.count(path)) return FileResult::Failed;
+        if (found == written.end()) return FileResult::NotFound;
+        bytes = found->second;
+        return FileResult::Ok;
+    }
+    std::vector<FolderEntry> listFolder(const std::string& path) override {
+        calls.push_back("list " + path);
+        std::vector<FolderEntry> entries;
+        const std::string prefix = path + separator_;
+        for (const auto& [file, bytes] : written) {
+            if (file.rfind(prefix, 0) != 0 || file.find(separator_, prefix.size()) != std::string::npos) continue;
+            entries.push_back({file.substr(prefix.size()), bytes.size(), modified[file], false});
+        }
+        for (const std::string& folder : existing) {
+            if (folder.rfind(prefix, 0) != 0 || folder.find(separator_, prefix.size()) != std::string::npos ||
+                written.count(folder))
+                continue;
+            entries.push_back({folder.substr(prefix.size()), 0, 0, true});
+        }
+        return entries;
+    }
+    bool removeFile(const std::string& path) override {
+        calls.push_back("remove " + path);
+        forget(path);
+        return true;
+    }
+    std::string localDate() override { return today; }
+
+    // Puts a file in place without recording a call, as if it had been there before.
+    void store(const std::string& path, std::string_view bytes) {
+        written[path] = std::string(bytes);
+        modified[path] = clock++;
+        existing.insert(path);
+    }
+
     Process start(const std::string& program, const std::vector<std::string>& args) override {
         std::string line = "start " + program;
         for (const std::string& a : args) line += " [" + a + "]";
@@ -77,6 +156,12 @@ public:
     }
 
 private:
+    void forget(const std::string& path) {
+        written.erase(path);
+        modified.erase(path);
+        existing.erase(path);
+    }
+
     char separator_;
     std::intptr_t lastHandle_ = 0;
 };
