@@ -392,13 +392,15 @@
     } catch (e) { /* the next save tries again */ }
   }
 
-  // The Launcher's automatic backups, newest first: [{ name, size, modified }]; empty when unavailable.
+  // The Launcher's automatic backups, newest date first: [{ name, size, modified }]; empty when unavailable.
   async function autoBackups() {
     if (!local.store) return [];
     try {
       const res = await fetch(LOCAL + 'backups/', { cache: 'no-store' });
       const list = res.ok ? await res.json() : [];
-      return Array.isArray(list) ? list.filter(b => b && typeof b.name === 'string' && /^auto-\d{4}-\d{2}-\d{2}\.json$/.test(b.name)) : [];
+      if (!Array.isArray(list)) return [];
+      return list.filter(b => b && typeof b.name === 'string' && /^auto-\d{4}-\d{2}-\d{2}\.json$/.test(b.name))
+        .sort((a, b) => (a.name < b.name ? 1 : a.name > b.name ? -1 : 0));
     } catch (e) {
       return [];
     }
