@@ -1180,7 +1180,7 @@
       '</div><div class="notice">' +
       bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
       '</div></div>' + storagePanel() +
-      `<div class="panel" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
+      `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
       `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
   }
 
@@ -1190,14 +1190,19 @@
     const limit = storageLimit();
     const share = limit ? Math.min(100, Math.round(100 * size / limit)) : 0;
     // Chromium counts two bytes a character.
-    const mb = chars => (chars * 2 / 1048576).toFixed(1) + ' MB';
+    const bytes = chars => fileSize(chars * 2);
     const times = backupTimes();
     const when = iso => (iso ? esc(localStamp(iso)) : esc(tr('never')));
-    return `<div class="panel" id="storageInfo"><h3>${esc(tr('browserStorage'))}</h3>` +
+    return `<div class="panel stack" id="storageInfo"><h3>${esc(tr('browserStorage'))}</h3>` +
       `<div class="progress${share > NEARLY_FULL * 100 ? ' full' : ''}"><i style="width:${share}%"></i></div>` +
-      `<p id="storageUse">${esc(tr('database'))}: ${mb(size)} / ${limit ? mb(limit) : '?'} (${share}%)</p>` +
-      `<p id="lastAuto">${esc(tr('lastAutoBackup'))}: ${when(times.auto)}</p>` +
-      `<p id="lastDownload">${esc(tr('lastDownload'))}: ${when(times.download)}</p></div>`;
+      `<p class="facts" id="storageUse">${esc(tr('database'))}: ${bytes(size)} / ${limit ? bytes(limit) : '?'} (${share}%)</p>` +
+      `<p class="facts" id="lastAuto">${esc(tr('lastAutoBackup'))}: ${when(times.auto)}</p>` +
+      `<p class="facts" id="lastDownload">${esc(tr('lastDownload'))}: ${when(times.download)}</p></div>`;
+  }
+
+  // A size in bytes as KB (whole, rounded up) below one MB, else MB with one decimal.
+  function fileSize(n) {
+    return num(n) >= 1048576 ? (num(n) / 1048576).toFixed(1) + ' MB' : Math.ceil(num(n) / 1024) + ' KB';
   }
 
   // Local date and time as YYYY-MM-DD HH:MM.
@@ -1214,16 +1219,21 @@
     const list = await autoBackups();
     const panel = $('#autoBackups');
     if (!panel) return;
-    const size = n => (num(n) >= 1048576 ? (num(n) / 1048576).toFixed(1) + ' MB' : Math.ceil(num(n) / 1024) + ' KB');
-    const rows = list.map(b => `<tr><td>${esc(backupDate(b.name))}</td><td>${esc(size(b.size))}</td>` +
+    const rows = list.map(b => `<tr><td>${esc(backupDate(b.name))}</td><td>${esc(fileSize(b.size))}</td>` +
       `<td><button type="button" class="ghost autorestore" data-name="${esc(b.name)}">${esc(tr('restoreThis'))}</button></td></tr>`);
     panel.innerHTML = `<h3>${esc(tr('autoBackups'))}</h3>` +
-      `<p>${esc(tr('dataFolder'))}: <b id="dataFolder">${esc(local.folder)}</b></p>` +
+      `<p class="facts">${esc(tr('dataFolder'))}: <b id="dataFolder">${esc(local.folder)}</b></p>` +
       (rows.length
         ? '<div class="tablewrap"><table><thead><tr>' +
           `<th>${esc(tr('date'))}</th><th>${esc(tr('size'))}</th><th>${esc(tr('action'))}</th></tr></thead>` +
           `<tbody>${rows.join('')}</tbody></table></div>`
         : `<div class="notice">${esc(tr('autoBackupsEmpty'))}</div>`);
+    // The folder may hold newer backups than this browser made (another profile, another window).
+    const newest = list.map(b => b.modified).filter(m => !Number.isNaN(new Date(m).getTime())).sort().at(-1);
+    const mine = backupTimes().auto;
+    if (newest && (!mine || new Date(newest) > new Date(mine))) {
+      $('#lastAuto').textContent = `${tr('lastAutoBackup')}: ${localStamp(newest)}`;
+    }
     bindPage();
   }
 

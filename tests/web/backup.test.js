@@ -28,9 +28,10 @@ function fixture(tag, { low = 0 } = {}) {
   };
 }
 
+// The file format as a published site keeps it: pictures inline (local_store.test.js covers the store).
 async function open(t, db, options = {}) {
   return app.open(t, {
-    signedIn: true, ...options,
+    signedIn: true, store: false, ...options,
     storage: { [KEYS.lang]: 'en', ...(db ? { [KEYS.db]: db } : {}), ...options.storage }
   });
 }

@@ -344,7 +344,7 @@ test('the backup page shows how full the browser storage is', async t => {
   const limit = Number(await page.evaluate(() => localStorage.getItem('movra_contractor_storage_limit')));
   assert.ok(limit > 4000000, `measured limit ${limit}`);
   const share = Math.round(100 * size / limit);
-  const mb = n => (n * 2 / 1048576).toFixed(1) + ' MB';
+  const mb = n => (n * 2 >= 1048576 ? (n * 2 / 1048576).toFixed(1) + ' MB' : Math.ceil(n * 2 / 1024) + ' KB');
   assert.equal(await page.locator('#storageUse').textContent(), `Database: ${mb(size)} / ${mb(limit)} (${share}%)`);
   assert.equal(await page.locator('#storageInfo .progress i').evaluate(i => i.style.width), `${share}%`);
   assert.equal(await page.locator('#lastAuto').textContent(), 'Last automatic backup: Not yet');

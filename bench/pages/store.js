@@ -1,0 +1,178 @@
+'use strict';
+// Pictures and backups through the Launcher's local store, measured in Chromium against the real Launcher.
+//
+//   cmake --build <build dir> --target MOVRA-CONTRACTOR-MANAGEMENT
+//   unshare -n sh -c 'ip link set lo up && MOVRA_LAUNCHER=<build dir>/MOVRA-CONTRACTOR-MANAGEMENT node bench/pages/store.js'
+//
+// Options: --photos 520     photos of 3.2 MB added through the project editor with the store (stops at
+//                           the first refusal or at this count)
+//          --draw 200       photos on the projects page for the drawing figures
+//          --records 1000   records per collection for the save and automatic-backup figures
+//          --repeat 5       measurements per drawing and save figure; the table shows the median
+//
+// Runs, each in a fresh browser context:
+//   1. capacity with the store: new projects, each with its own 3.2 MB photo (tests/web/photos.js), added
+//      through the editor until the page refuses one or the count is reached;
+//   2. capacity without the store (a published site: /local/ answers 404): the same until the first
+//      "Not saved" alert, with the 1 MB rule re-encoding each photo;
+//   3. page draws with `draw` stored photos: start, the projects page, the dashboard, the materials page;
+//   4. a quick-add save at `records` per collection, and the automatic backup that follows it.
+// The Launcher's documents folder is a temporary one (removed at the end).
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { startLauncher, stopLauncher, launchBrowser, BASE, KEYS } = require('../../tests/web/harness');
+const { photo } = require('../../tests/web/photos');
+const { generate } = require('./data');
+
+function options(argv) {
+  const o = { photos: 520, draw: 200, records: 1000, repeat: 5 };
+  for (let i = 0; i < argv.length; i++) {
+    const key = argv[i].replace(/^--/, '');
+    if (!(key in o)) throw new Error('unknown option ' + argv[i]);
+    o[key] = Number(argv[++i]);
+  }
+  return o;
+}
+
+const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
+const AUTH = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
+
+async function openApp(browser, db, { store = true } = {}) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block' });
+  if (!store) await context.route(u => new URL(u).pathname.startsWith('/local/'), r => r.fulfill({ status: 404, body: '' }));
+  const page = await context.newPage();
+  page.alerts = [];
+  page.on('dialog', d => { page.alerts.push(d.message()); d.accept().catch(() => {}); });
+  const seed = [[KEYS.auth, AUTH], [KEYS.lang, 'bn'], ...(db ? [[KEYS.db, JSON.stringify(db)]] : [])];
+  await page.addInitScript(entries => { for (const [k, v] of entries) if (localStorage.getItem(k) === null) localStorage.setItem(k, v); }, seed);
+  await page.goto(BASE);
+  return { context, page };
+}
+
+// Milliseconds from the call to the first frame after `act`, and with `pictures` until the main area's
+// pictures are decoded too.
+async function timed(page, act, pictures = false) {
+  const t0 = await page.evaluate(() => performance.now());
+  await act();
+  return page.evaluate(async ([start, withPictures]) => {
+    const frame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+    await frame();
+    const drawn = performance.now() - start;
+    if (!withPictures) return { drawn };
+    await Promise.all(Array.from(document.querySelectorAll('#main img'), i => i.decode().catch(() => {})));
+    await frame();
+    return { drawn, pictures: performance.now() - start };
+  }, [t0, pictures]);
+}
+
+const go = (page, id) => page.locator(`#nav [data-page="${id}"]`).click();
+
+// Adds projects with photos through the editor until a picture or a save is refused or `count` is reached.
+async function capacity(page, count, store) {
+  await go(page, 'projects');
+  const started = Date.now();
+  let held = 0;
+  for (let i = 0; i < count; i++) {
+    const alerts = page.alerts.length;
+    await page.locator('#addProject').click();
+    await page.locator('#prbn').fill(`প্রকল্প ${i}`);
+    await page.locator('#pren').fill(`Project ${i}`);
+    await page.locator('#prclient').fill('Karim');
+    const before = await page.locator('#prprev').getAttribute('src');
+    await page.locator('#primg').setInputFiles({ name: `photo-${i}.jpg`, mimeType: 'image/jpeg', buffer: photo(i) });
+    for (let w = 0; w < 1200 && page.alerts.length === alerts; w++) {
+      if (await page.locator('#prprev').getAttribute('src') !== before) break;
+      await new Promise(r => setTimeout(r, 50));
+    }
+    await page.locator('#projectForm button[type="submit"]').click();
+    if (page.alerts.length > alerts || await page.locator('#projectForm').count()) {
+      return { held, refusal: page.alerts.slice(alerts).join(' | ') || 'editor stayed open', seconds: (Date.now() - started) / 1000 };
+    }
+    held++;
+    if (store && held % 100 === 0) process.stderr.write(`  ${held} photos stored\n`);
+  }
+  return { held, refusal: null, seconds: (Date.now() - started) / 1000 };
+}
+
+function folderBytes(dir) {
+  return fs.existsSync(dir) ? fs.readdirSync(dir).reduce((s, f) => s + fs.statSync(path.join(dir, f)).size, 0) : 0;
+}
+
+async function main() {
+  const o = options(process.argv.slice(2));
+  const launcher = await startLauncher();
+  const browser = await launchBrowser();
+  const out = [];
+  const log = line => { out.push(line); console.log(line); };
+  try {
+    // 1. Capacity with the store.
+    let { context, page } = await openApp(browser, { projects: [] });
+    const withStore = await capacity(page, o.photos, true);
+    const stored = await page.evaluate(k => localStorage.getItem(k), KEYS.db);
+    const paths = JSON.parse(stored).projects.map(p => p.image);
+    await context.close();
+    log(`| with the store | ${withStore.held} | ${withStore.refusal || 'none (stopped at the count)'} | ` +
+      `${(folderBytes(path.join(launcher.folder, 'Pictures')) / 1e9).toFixed(2)} GB in Pictures, database ${stored.length.toLocaleString('en-US')} characters | ${withStore.seconds.toFixed(0)} s |`);
+
+    // 2. Capacity without the store.
+    ({ context, page } = await openApp(browser, { projects: [] }, { store: false }));
+    const without = await capacity(page, o.photos, false);
+    const text = await page.evaluate(k => localStorage.getItem(k), KEYS.db);
+    await context.close();
+    log(`| without the store (1 MB rule) | ${without.held} | ${without.refusal} | database ${text.length.toLocaleString('en-US')} characters | ${without.seconds.toFixed(0)} s |`);
+
+    // 3. Page draws with `draw` stored photos.
+    const db = generate(10);
+    db.projects = paths.slice(0, o.draw).map((image, i) => ({ ...db.projects[i % db.projects.length], id: `PRJ-${i}`, image }));
+    db.materials = db.materials.map((m, i) => ({ ...m, image: paths[i] }));
+    const draws = {};
+    const add = (name, v) => (draws[name] = draws[name] || []).push(v);
+    ({ context, page } = await openApp(browser, db));
+    for (let r = 0; r < o.repeat; r++) {
+      const t = await timed(page, () => page.reload(), true);
+      add('start (dashboard, 3 photo cards)', t);
+      add(`projects page (${o.draw} photos)`, await timed(page, () => go(page, 'projects'), true));
+      add('dashboard', await timed(page, () => go(page, 'dashboard'), true));
+      add('materials page (10 photos)', await timed(page, () => go(page, 'materials'), true));
+    }
+    await context.close();
+    log('');
+    log('| draw | first frame (ms) | pictures decoded (ms) |');
+    log('|---|---:|---:|');
+    for (const [name, xs] of Object.entries(draws)) {
+      log(`| ${name} | ${median(xs.map(x => x.drawn)).toFixed(0)} | ${median(xs.map(x => x.pictures)).toFixed(0)} |`);
+    }
+
+    // 4. Save plus automatic backup at `records` per collection.
+    const big = generate(o.records);
+    ({ context, page } = await openApp(browser, big));
+    const bodySize = JSON.stringify(big).length;
+    const saves = [];
+    const backups = [];
+    for (let r = 0; r < o.repeat; r++) {
+      await go(page, 'clients');
+      await page.locator('[data-addsimple="clients"]').click();
+      for (const [k, v] of [['name', 'রহিম'], ['phone', '017'], ['address', 'সিলেট'], ['project', 'প্রকল্প'],
+        ['contract', '5'], ['paid', '1'], ['due', '4']]) await page.locator('#f_' + k).fill(v);
+      const put = page.waitForEvent('requestfinished', { predicate: q => q.method() === 'PUT' && q.url().endsWith('/local/backups/auto'), timeout: 60000 });
+      saves.push((await timed(page, () => page.locator('#simpleForm button[type="submit"]').click())).drawn);
+      const request = await put;
+      const timing = request.timing();
+      backups.push(timing.responseEnd - timing.requestStart);
+    }
+    await context.close();
+    const files = fs.readdirSync(path.join(launcher.folder, 'Backups'));
+    log('');
+    log(`| ${o.records} records per collection (${(bodySize / 1e6).toFixed(1)} million characters) | median (ms) |`);
+    log('|---|---:|');
+    log(`| quick-add save, click to first frame | ${median(saves).toFixed(0)} |`);
+    log(`| automatic backup PUT (after the ${3} s pause), request to answer | ${median(backups).toFixed(0)} |`);
+    log(`| files in Backups afterwards | ${files.join(', ')} |`);
+  } finally {
+    await browser.close();
+    stopLauncher(launcher);
+  }
+}
+
+main().catch(e => { console.error(e); process.exit(1); });
