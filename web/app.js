@@ -186,7 +186,8 @@
 
   // Writes the whole database as compact JSON. When the browser refuses (storage full), db keeps the
   // change in memory, the stored copy stays as it was, the user is told unless `quiet`, and the result
-  // is false: a caller keeps its form open then.
+  // is false: a caller keeps its form open then. A stored database is handed to the automatic backup,
+  // and, unless `quiet`, one over NEARLY_FULL of the limit is told once.
   function saveDB(quiet) {
     let text;
     try {
@@ -196,7 +197,7 @@
       if (!quiet) alert(SAVE_FAILED);
       return false;
     }
-    warnWhenNearlyFull(text.length);
+    if (!quiet) warnWhenNearlyFull(text.length);
     scheduleAutoBackup();
     return true;
   }
@@ -1406,6 +1407,7 @@
       render();
       if (saveDB(true)) {
         alert('Backup restored');
+        warnWhenNearlyFull(localStorage.getItem(DBKEY).length);
         return;
       }
     } catch (err) { /* drawn again from the previous database below */ }

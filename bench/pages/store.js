@@ -11,18 +11,19 @@
 //          --repeat 5       measurements per drawing and save figure; the table shows the median
 //
 // Runs, each in a fresh browser context:
-//   1. capacity with the store: new projects, each with its own 3.2 MB photo (tests/web/photos.js), added
-//      through the editor until the page refuses one or the count is reached;
+//   1. capacity with the store: new projects, each with its own 3.2 MB photo (tests/web/photos.js), taken
+//      the editor's way until the page refuses one or the count is reached (see capacity());
 //   2. capacity without the store (a published site: /local/ answers 404): the same until the first
-//      "Not saved" alert, with the 1 MB rule re-encoding each photo;
-//   3. page draws with `draw` stored photos: start, the projects page, the dashboard, the materials page;
+//      refusal, with the 1 MB rule re-encoding each photo;
+//   3. page draws with `draw` stored photos: start, the projects page, the dashboard, the materials page,
+//      and a project added through the editor with a new photo;
 //   4. a quick-add save at `records` per collection, and the automatic backup that follows it.
 // The Launcher's documents folder is a temporary one (removed at the end).
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { startLauncher, stopLauncher, launchBrowser, BASE, KEYS } = require('../../tests/web/harness');
-const { photo } = require('../../tests/web/photos');
+const { startLauncher, stopLauncher, launchBrowser, exposeInternals, BASE, KEYS } = require('../../tests/web/harness');
+const { photo, sha256 } = require('../../tests/web/photos');
 const { generate } = require('./data');
 
 function options(argv) {
@@ -38,7 +39,7 @@ function options(argv) {
 const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 const AUTH = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
 
-async function openApp(browser, db, { store = true } = {}) {
+async function openApp(browser, db, { store = true, internals = false } = {}) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, serviceWorkers: 'block' });
   if (!store) await context.route(u => new URL(u).pathname.startsWith('/local/'), r => r.fulfill({ status: 404, body: '' }));
   const page = await context.newPage();
@@ -46,6 +47,7 @@ async function openApp(browser, db, { store = true } = {}) {
   page.on('dialog', d => { page.alerts.push(d.message()); d.accept().catch(() => {}); });
   const seed = [[KEYS.auth, AUTH], [KEYS.lang, 'bn'], ...(db ? [[KEYS.db, JSON.stringify(db)]] : [])];
   await page.addInitScript(entries => { for (const [k, v] of entries) if (localStorage.getItem(k) === null) localStorage.setItem(k, v); }, seed);
+  if (internals) await exposeInternals(page, ['db', 'saveDB', 'pictureValue']);
   await page.goto(BASE);
   return { context, page };
 }
@@ -68,31 +70,44 @@ async function timed(page, act, pictures = false) {
 
 const go = (page, id) => page.locator(`#nav [data-page="${id}"]`).click();
 
-// Adds projects with photos through the editor until a picture or a save is refused or `count` is reached.
-async function capacity(page, count, store) {
-  await go(page, 'projects');
+// Adds projects with photos until one is refused or `count` is reached. Each photo goes the editor's own
+// way (the page's pictureValue: with the store a SHA-256 name and a PUT of the original bytes, without it
+// the data URL with the 1 MB rule), then the record is appended and saveDB writes the database, as the
+// editor's Save does; only the drawing of the form and of the growing card grid is left out, so that
+// hundreds of photos take minutes rather than hours. Photo n has the bytes of tests/web/photos.js photo(n).
+async function capacity(page, count) {
+  await page.evaluate(b64 => {
+    const raw = atob(b64);
+    window.__base = Uint8Array.from(raw, c => c.charCodeAt(0));
+  }, photo(0).subarray(0, photo(0).length - 'movra-test-photo-0'.length).toString('base64'));
   const started = Date.now();
-  let held = 0;
-  for (let i = 0; i < count; i++) {
-    const alerts = page.alerts.length;
-    await page.locator('#addProject').click();
-    await page.locator('#prbn').fill(`প্রকল্প ${i}`);
-    await page.locator('#pren').fill(`Project ${i}`);
-    await page.locator('#prclient').fill('Karim');
-    const before = await page.locator('#prprev').getAttribute('src');
-    await page.locator('#primg').setInputFiles({ name: `photo-${i}.jpg`, mimeType: 'image/jpeg', buffer: photo(i) });
-    for (let w = 0; w < 1200 && page.alerts.length === alerts; w++) {
-      if (await page.locator('#prprev').getAttribute('src') !== before) break;
-      await new Promise(r => setTimeout(r, 50));
+  const result = await page.evaluate(async n => {
+    const app = window.__app;
+    const realAlert = window.alert;
+    let told = null;
+    window.alert = m => { told = m; };
+    let held = 0;
+    for (let i = 0; i < n; i++) {
+      const file = new File([window.__base, `movra-test-photo-${i}`], `photo-${i}.jpg`, { type: 'image/jpeg' });
+      let image;
+      try {
+        image = await app.pictureValue(file);
+      } catch (e) {
+        told = e.message;
+        break;
+      }
+      app.db.projects.push({ id: 'PRJ-' + i, nameBn: `প্রকল্প ${i}`, nameEn: `Project ${i}`, client: 'Karim', phone: '',
+        location: '', contract: 0, received: 0, start: '2026-12-01', end: '', progress: 0, status: 'চলমান', image, note: '' });
+      if (!app.saveDB()) {
+        app.db.projects.pop();
+        break;
+      }
+      held++;
     }
-    await page.locator('#projectForm button[type="submit"]').click();
-    if (page.alerts.length > alerts || await page.locator('#projectForm').count()) {
-      return { held, refusal: page.alerts.slice(alerts).join(' | ') || 'editor stayed open', seconds: (Date.now() - started) / 1000 };
-    }
-    held++;
-    if (store && held % 100 === 0) process.stderr.write(`  ${held} photos stored\n`);
-  }
-  return { held, refusal: null, seconds: (Date.now() - started) / 1000 };
+    window.alert = realAlert;
+    return { held, refusal: told };
+  }, count);
+  return { ...result, seconds: (Date.now() - started) / 1000 };
 }
 
 function folderBytes(dir) {
@@ -107,25 +122,36 @@ async function main() {
   const log = line => { out.push(line); console.log(line); };
   try {
     // 1. Capacity with the store.
-    let { context, page } = await openApp(browser, { projects: [] });
-    const withStore = await capacity(page, o.photos, true);
+    let { context, page } = await openApp(browser, { projects: [] }, { internals: true });
+    await page.waitForFunction(() => document.querySelector('#main'));
+    await go(page, 'backup');
+    await page.locator('#dataFolder').waitFor();
+    const withStore = await capacity(page, o.photos);
     const stored = await page.evaluate(k => localStorage.getItem(k), KEYS.db);
-    const paths = JSON.parse(stored).projects.map(p => p.image);
     await context.close();
     log(`| with the store | ${withStore.held} | ${withStore.refusal || 'none (stopped at the count)'} | ` +
       `${(folderBytes(path.join(launcher.folder, 'Pictures')) / 1e9).toFixed(2)} GB in Pictures, database ${stored.length.toLocaleString('en-US')} characters | ${withStore.seconds.toFixed(0)} s |`);
 
     // 2. Capacity without the store.
-    ({ context, page } = await openApp(browser, { projects: [] }, { store: false }));
-    const without = await capacity(page, o.photos, false);
+    ({ context, page } = await openApp(browser, { projects: [] }, { store: false, internals: true }));
+    const without = await capacity(page, o.photos);
     const text = await page.evaluate(k => localStorage.getItem(k), KEYS.db);
     await context.close();
     log(`| without the store (1 MB rule) | ${without.held} | ${without.refusal} | database ${text.length.toLocaleString('en-US')} characters | ${without.seconds.toFixed(0)} s |`);
 
     // 3. Page draws with `draw` stored photos.
+    // The photos for the drawing figures are laid straight into the Pictures folder under their SHA-256
+    // names (as the store writes them), so their number does not depend on the capacity run's.
+    const drawn = [];
+    for (let i = 0; i < o.draw; i++) {
+      const bytes = photo(50000 + i);
+      const name = `${sha256(bytes)}.jpg`;
+      fs.writeFileSync(path.join(launcher.folder, 'Pictures', name), bytes);
+      drawn.push('/local/pictures/' + name);
+    }
     const db = generate(10);
-    db.projects = paths.slice(0, o.draw).map((image, i) => ({ ...db.projects[i % db.projects.length], id: `PRJ-${i}`, image }));
-    db.materials = db.materials.map((m, i) => ({ ...m, image: paths[i] }));
+    db.projects = drawn.map((image, i) => ({ ...db.projects[i % db.projects.length], id: `PRJ-${i}`, image }));
+    db.materials = db.materials.map((m, i) => ({ ...m, image: drawn[i] }));
     const draws = {};
     const add = (name, v) => (draws[name] = draws[name] || []).push(v);
     ({ context, page } = await openApp(browser, db));
@@ -135,13 +161,24 @@ async function main() {
       add(`projects page (${o.draw} photos)`, await timed(page, () => go(page, 'projects'), true));
       add('dashboard', await timed(page, () => go(page, 'dashboard'), true));
       add('materials page (10 photos)', await timed(page, () => go(page, 'materials'), true));
+      await go(page, 'projects');
+      await page.locator('#addProject').click();
+      await page.locator('#prbn').fill('নতুন');
+      await page.locator('#pren').fill('New');
+      await page.locator('#prclient').fill('Karim');
+      const t0 = Date.now();
+      await page.locator('#primg').setInputFiles({ name: 'photo.jpg', mimeType: 'image/jpeg', buffer: photo(100000 + r) });
+      await page.waitForFunction(() => document.querySelector('#prprev').getAttribute('src').startsWith('/local/'), null, { timeout: 60000 });
+      add('editor: 3.2 MB photo chosen to preview (hash + PUT)', { drawn: Date.now() - t0 });
+      add(`editor: Save, card grid of ${o.draw + r + 1} photos drawn`, await timed(page, () => page.locator('#projectForm button[type="submit"]').click(), true));
     }
     await context.close();
     log('');
     log('| draw | first frame (ms) | pictures decoded (ms) |');
     log('|---|---:|---:|');
     for (const [name, xs] of Object.entries(draws)) {
-      log(`| ${name} | ${median(xs.map(x => x.drawn)).toFixed(0)} | ${median(xs.map(x => x.pictures)).toFixed(0)} |`);
+      const decoded = xs[0].pictures === undefined ? '' : median(xs.map(x => x.pictures)).toFixed(0);
+      log(`| ${name} | ${median(xs.map(x => x.drawn)).toFixed(0)} | ${decoded} |`);
     }
 
     // 4. Save plus automatic backup at `records` per collection.
