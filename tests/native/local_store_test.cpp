@@ -298,6 +298,18 @@ TEST(LocalStore, AFailedWriteLeavesTheOldFile) {
     EXPECT_EQ(store.answer(request("PUT", "/local/pictures/" + kHash + ".gif", kPicture)).status, 507);
 }
 
+TEST(LocalStore, MakesItsFoldersAgainWhenTheyHaveGone) {
+    FakePlatform platform;
+    platform.foldersMustExist = true;
+    LocalStore store(platform);
+    ASSERT_TRUE(store.folder().usable());
+    platform.removeFolder(kData);  // deleted by the user while the Launcher serves
+    EXPECT_EQ(store.answer(request("PUT", "/local/backups/auto", "{}")).status, 201);
+    EXPECT_EQ(store.answer(request("PUT", "/local/pictures/" + kHash + ".png", kPicture)).status, 201);
+    EXPECT_EQ(platform.written.at(kBackups + "\\auto-2026-12-15.json"), "{}");
+    EXPECT_EQ(platform.written.at(kPictures + "\\" + kHash + ".png"), kPicture);
+}
+
 // ---- The data folder ---------------------------------------------------------------------
 
 TEST(DataFolder, DocumentsFirstThenTheLocalDataFolder) {
