@@ -116,7 +116,14 @@ def main():
                     backups.append(seconds)
                 row(f"PUT daily backup, {len(database) / 1048576:.0f} MiB", backups, len(database))
 
-            # Page files while 25 MiB pictures are written on another connection.
+            # Page files alone, then while 25 MiB pictures are written on another
+            # connection: the slowest answer shows any stall of the serving thread.
+            reader = connect()
+            alone = []
+            until = time.perf_counter() + 3
+            while time.perf_counter() < until:
+                alone.append(timed(lambda: get(reader, "/app.js"))[0])
+            row("GET /app.js, nothing else running", alone, 0)
             big = [os.urandom(25 * 1024 * 1024 - 1) for _ in range(4)]
             page_times = []
             done = threading.Event()
@@ -129,7 +136,6 @@ def main():
 
             thread = threading.Thread(target=uploads)
             thread.start()
-            reader = connect()
             while not done.is_set():
                 page_times.append(timed(lambda: get(reader, "/app.js"))[0])
             thread.join()
