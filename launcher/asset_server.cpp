@@ -237,7 +237,8 @@ private:
             if (local_) {
                 // Refused as soon as the head says so: no body is read for it.
                 std::optional<AssetAnswer> refused = server_.store->refusalBeforeBody(asked);
-                if (refused) return send(std::move(*refused), verdict.kind == HeadVerdict::Answer && parser_->keep_alive());
+                const bool bodyFollows = verdict.kind != HeadVerdict::Answer;
+                if (refused) return send(std::move(*refused), !bodyFollows && parser_->keep_alive());
                 body_.assign(static_cast<std::size_t>(parser_->content_length().value_or(0)), '\0');
                 bodyFilled_ = 0;
             }
@@ -291,7 +292,10 @@ private:
 
     void onBody(error_code ec) {
         if (ended_) return;
-        if (local_) bodyFilled_ = static_cast<std::size_t>(static_cast<char*>(parser_->get().body().data) - body_.data());
+        if (local_) {
+            const auto* end = static_cast<const char*>(parser_->get().body().data);
+            bodyFilled_ = static_cast<std::size_t>(end - body_.data());
+        }
         if (ec == http::error::need_buffer) ec = {};
         if (ec == http::error::body_limit) return refuse(413);
         if (ec == http::error::partial_message) return end(Close::Abortive);

@@ -275,6 +275,15 @@ AssetAnswer jsonAnswer(int status, std::string json, bool headOnly = false) {
 
 int writeFailureStatus(FileResult result) { return result == FileResult::DiskFull ? 507 : 500; }
 
+// Writes a file into one of the data folder's folders, making that folder
+// again when it has gone (moved or deleted by the user while serving).
+FileResult writeInto(Platform& platform, const std::string& folder, const std::string& path, std::string_view bytes) {
+    FileResult result = writeFileAtomically(platform, path, bytes);
+    if (result == FileResult::NotFound && platform.makeFolders(folder))
+        result = writeFileAtomically(platform, path, bytes);
+    return result;
+}
+
 // Makes the folder with its two folders and writes a probe file in each.
 bool prepareDataFolder(Platform& platform, DataFolder& folder) {
     for (const std::string* sub : {&folder.pictures, &folder.backups}) {
@@ -419,7 +428,7 @@ AssetAnswer LocalStore::storePicture(std::string_view name, std::string_view bod
     const std::string reply = "{\"path\":" + jsonString("/local/pictures/" + std::string(name)) +
                               ",\"size\":" + std::to_string(body.size()) + "}";
     if (platform_.pathExists(path)) return jsonAnswer(200, reply);  // the name is the content
-    const FileResult written = writeFileAtomically(platform_, path, body);
+    const FileResult written = writeInto(platform_, folder().pictures, path, body);
     if (written != FileResult::Ok) return refusal(writeFailureStatus(written), false);
     return jsonAnswer(201, reply);
 }
@@ -430,7 +439,7 @@ AssetAnswer LocalStore::storeDailyBackup(std::string_view body) {
     if (!isDailyBackupName(name)) return refusal(500, false);
     const std::string path = platform_.joinPath({folder().backups, name});
     const bool existed = platform_.pathExists(path);
-    const FileResult written = writeFileAtomically(platform_, path, body);
+    const FileResult written = writeInto(platform_, folder().backups, path, body);
     if (written != FileResult::Ok) return refusal(writeFailureStatus(written), false);
     keepNewestDailyBackups();
     return jsonAnswer(existed ? 200 : 201,

@@ -27,6 +27,7 @@ public:
     std::set<std::string> unreplaceable;     // targets whose replacement fails
     std::set<std::string> unreadable;        // files whose read fails
     bool diskFull = false;                   // every synced write fails as a full disk
+    bool foldersMustExist = false;           // a synced write into a folder not made fails as not found
     // A synced write to a path named here stops after that many bytes and fails,
     // leaving those bytes behind, as a crash or a pulled drive would.
     std::map<std::string, std::size_t> cutWrites;
@@ -79,6 +80,7 @@ public:
         calls.push_back("write synced " + path);
         if (diskFull) return FileResult::DiskFull;
         if (unwritable.count(path)) return FileResult::Failed;
+        if (foldersMustExist && !existing.count(path.substr(0, path.rfind(separator_)))) return FileResult::NotFound;
         auto cut = cutWrites.find(path);
         const bool isCut = cut != cutWrites.end();
         store(path, bytes.substr(0, isCut ? cut->second : bytes.size()));
@@ -123,6 +125,17 @@ public:
         calls.push_back("remove " + path);
         forget(path);
         return true;
+    }
+    // Removes a folder and everything in it, as a user deleting it would.
+    void removeFolder(const std::string& path) {
+        for (auto at = existing.begin(); at != existing.end();) {
+            if (*at == path || at->rfind(path + separator_, 0) == 0) {
+                written.erase(*at);
+                at = existing.erase(at);
+            } else {
+                ++at;
+            }
+        }
     }
     std::string localDate() override { return today; }
 

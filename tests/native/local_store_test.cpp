@@ -66,6 +66,8 @@ LocalRequest with(LocalRequest r, std::function<void(LocalRequest&)> change) {
 TEST(LocalStore, AnswersEveryRouteAndRefusesEveryTrick) {
     const std::string png = "/local/pictures/" + kHash + ".png";
     const std::string upper = "/local/pictures/" + std::string(64, 'A') + ".png";
+    std::string upperHash = kHash;
+    for (char& c : upperHash) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     const std::string wrongHash = "/local/pictures/" + std::string(64, 'a') + ".png";
     const std::string shortName = "/local/pictures/" + kHash.substr(1) + ".png";
     const std::string svg = "/local/pictures/" + kHash + ".svg";
@@ -129,7 +131,7 @@ TEST(LocalStore, AnswersEveryRouteAndRefusesEveryTrick) {
         {"wrong hash", request("PUT", wrongHash, kPicture), 400, {}},
         {"svg with the right hash", request("PUT", svg, kPicture), 400, {}},
         {"html with the right hash", request("PUT", html, kPicture), 400, {}},
-        {"upper-case hex write", request("PUT", "/local/pictures/" + [] { std::string h = kHash; for (char& c : h) c = static_cast<char>(std::toupper(c)); return h; }() + ".png", kPicture), 400, {}},
+        {"upper-case hex write", request("PUT", "/local/pictures/" + upperHash + ".png", kPicture), 400, {}},
         {"path trick write", request("PUT", "/local/pictures/..%2f..%2fx.png", kPicture), 400, {}},
         {"picture over 25 MiB", request("PUT", "/local/pictures/" + sha256Hex(tooBig) + ".jpg", tooBig), 413, {}},
         // Backups.
@@ -296,6 +298,18 @@ TEST(LocalStore, AFailedWriteLeavesTheOldFile) {
     ASSERT_TRUE(store.folder().usable());
     platform.diskFull = true;
     EXPECT_EQ(store.answer(request("PUT", "/local/pictures/" + kHash + ".gif", kPicture)).status, 507);
+}
+
+TEST(LocalStore, MakesItsFoldersAgainWhenTheyHaveGone) {
+    FakePlatform platform;
+    platform.foldersMustExist = true;
+    LocalStore store(platform);
+    ASSERT_TRUE(store.folder().usable());
+    platform.removeFolder(kData);  // deleted by the user while the Launcher serves
+    EXPECT_EQ(store.answer(request("PUT", "/local/backups/auto", "{}")).status, 201);
+    EXPECT_EQ(store.answer(request("PUT", "/local/pictures/" + kHash + ".png", kPicture)).status, 201);
+    EXPECT_EQ(platform.written.at(kBackups + "\\auto-2026-12-15.json"), "{}");
+    EXPECT_EQ(platform.written.at(kPictures + "\\" + kHash + ".png"), kPicture);
 }
 
 // ---- The data folder ---------------------------------------------------------------------
