@@ -156,8 +156,16 @@ async function main() {
     const add = (name, v) => (draws[name] = draws[name] || []).push(v);
     ({ context, page } = await openApp(browser, db));
     for (let r = 0; r < o.repeat; r++) {
-      const t = await timed(page, () => page.reload(), true);
-      add('start (dashboard, 3 photo cards)', t);
+      // Start: from the new document's creation (its time origin) to the first frame with the dashboard.
+      await page.reload();
+      add('start (dashboard, 3 photo cards)', await page.evaluate(async () => {
+        const frame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+        await frame();
+        const drawn = performance.now();
+        await Promise.all(Array.from(document.querySelectorAll('#main img'), i => i.decode().catch(() => {})));
+        await frame();
+        return { drawn, pictures: performance.now() };
+      }));
       add(`projects page (${o.draw} photos)`, await timed(page, () => go(page, 'projects'), true));
       add('dashboard', await timed(page, () => go(page, 'dashboard'), true));
       add('materials page (10 photos)', await timed(page, () => go(page, 'materials'), true));
@@ -170,7 +178,7 @@ async function main() {
       await page.locator('#primg').setInputFiles({ name: 'photo.jpg', mimeType: 'image/jpeg', buffer: photo(100000 + r) });
       await page.waitForFunction(() => document.querySelector('#prprev').getAttribute('src').startsWith('/local/'), null, { timeout: 60000 });
       add('editor: 3.2 MB photo chosen to preview (hash + PUT)', { drawn: Date.now() - t0 });
-      add(`editor: Save, card grid of ${o.draw + r + 1} photos drawn`, await timed(page, () => page.locator('#projectForm button[type="submit"]').click(), true));
+      add(`editor: Save, card grid of ${o.draw + 1} or more photos drawn`, await timed(page, () => page.locator('#projectForm button[type="submit"]').click(), true));
     }
     await context.close();
     log('');
@@ -192,11 +200,12 @@ async function main() {
       await page.locator('[data-addsimple="clients"]').click();
       for (const [k, v] of [['name', 'রহিম'], ['phone', '017'], ['address', 'সিলেট'], ['project', 'প্রকল্প'],
         ['contract', '5'], ['paid', '1'], ['due', '4']]) await page.locator('#f_' + k).fill(v);
-      const put = page.waitForEvent('requestfinished', { predicate: q => q.method() === 'PUT' && q.url().endsWith('/local/backups/auto'), timeout: 60000 });
+      const seen = await page.evaluate(() => performance.getEntriesByType('resource').length);
       saves.push((await timed(page, () => page.locator('#simpleForm button[type="submit"]').click())).drawn);
-      const request = await put;
-      const timing = request.timing();
-      backups.push(timing.responseEnd - timing.requestStart);
+      // The page's own resource timing of the PUT: from its start to the end of the answer.
+      const entry = await page.waitForFunction(n => performance.getEntriesByType('resource').slice(n)
+        .find(e => e.name.endsWith('/local/backups/auto') && e.responseEnd > 0), seen, { timeout: 60000 });
+      backups.push(await entry.evaluate(e => e.responseEnd - e.startTime));
     }
     await context.close();
     const files = fs.readdirSync(path.join(launcher.folder, 'Backups'));
@@ -204,7 +213,7 @@ async function main() {
     log(`| ${o.records} records per collection (${(bodySize / 1e6).toFixed(1)} million characters) | median (ms) |`);
     log('|---|---:|');
     log(`| quick-add save, click to first frame | ${median(saves).toFixed(0)} |`);
-    log(`| automatic backup PUT (after the ${3} s pause), request to answer | ${median(backups).toFixed(0)} |`);
+    log(`| automatic backup PUT (sent 3 s after the save), request to answer | ${median(backups).toFixed(0)} |`);
     log(`| files in Backups afterwards | ${files.join(', ')} |`);
   } finally {
     await browser.close();
