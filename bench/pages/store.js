@@ -36,6 +36,11 @@ function options(argv) {
   return o;
 }
 
+const localDate = () => {
+  const d = new Date();
+  const two = n => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+};
 const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.floor((s.length - 1) / 2)]; };
 const AUTH = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
 
@@ -200,12 +205,14 @@ async function main() {
       await page.locator('[data-addsimple="clients"]').click();
       for (const [k, v] of [['name', 'রহিম'], ['phone', '017'], ['address', 'সিলেট'], ['project', 'প্রকল্প'],
         ['contract', '5'], ['paid', '1'], ['due', '4']]) await page.locator('#f_' + k).fill(v);
-      const seen = await page.evaluate(() => performance.getEntriesByType('resource').length);
+      const daily = path.join(launcher.folder, 'Backups', `auto-${localDate()}.json`);
+      const clicked = Date.now();
       saves.push((await timed(page, () => page.locator('#simpleForm button[type="submit"]').click())).drawn);
-      // The page's own resource timing of the PUT: from its start to the end of the answer.
-      const entry = await page.waitForFunction(n => performance.getEntriesByType('resource').slice(n)
-        .find(e => e.name.endsWith('/local/backups/auto') && e.responseEnd > 0), seen, { timeout: 60000 });
-      backups.push(await entry.evaluate(e => e.responseEnd - e.startTime));
+      // The daily file written again: from the Save to its new modification time, less the 3 s pause.
+      const mtime = () => (fs.existsSync(daily) ? fs.statSync(daily).mtimeMs : 0);
+      for (const end = Date.now() + 60000; mtime() < clicked && Date.now() < end;) await new Promise(r => setTimeout(r, 20));
+      if (mtime() < clicked) throw new Error('no automatic backup within 60 s');
+      backups.push(mtime() - clicked - 3000);
     }
     await context.close();
     const files = fs.readdirSync(path.join(launcher.folder, 'Backups'));
@@ -213,7 +220,7 @@ async function main() {
     log(`| ${o.records} records per collection (${(bodySize / 1e6).toFixed(1)} million characters) | median (ms) |`);
     log('|---|---:|');
     log(`| quick-add save, click to first frame | ${median(saves).toFixed(0)} |`);
-    log(`| automatic backup PUT (sent 3 s after the save), request to answer | ${median(backups).toFixed(0)} |`);
+    log(`| Save to the daily file written, less the 3 s pause (hand-over, PUT, flushed write) | ${median(backups).toFixed(0)} |`);
     log(`| files in Backups afterwards | ${files.join(', ')} |`);
   } finally {
     await browser.close();
