@@ -296,6 +296,20 @@ bool prepareDataFolder(Platform& platform, DataFolder& folder) {
     return true;
 }
 
+// Removes what a write cut short (a crash, a power cut) left: "<name>.tmp"
+// beside a name the store writes, and nothing else.
+void removeLeftovers(Platform& platform, const std::string& folder, bool (*isStoredName)(std::string_view)) {
+    constexpr std::string_view kTemporary = ".tmp";
+    for (const FolderEntry& entry : platform.listFolder(folder)) {
+        const std::string_view name = entry.name;
+        if (entry.isFolder || name.size() <= kTemporary.size() ||
+            name.substr(name.size() - kTemporary.size()) != kTemporary)
+            continue;
+        if (isStoredName(name.substr(0, name.size() - kTemporary.size())))
+            platform.removeFile(platform.joinPath({folder, entry.name}));
+    }
+}
+
 }  // namespace
 
 // ---- Public surface ------------------------------------------------------------
@@ -361,7 +375,13 @@ bool isJsonObject(std::string_view text) { return JsonSyntax(text).isObject(); }
 LocalStore::LocalStore(Platform& platform) : platform_(platform) {}
 
 const DataFolder& LocalStore::folder() {
-    if (!folder_) folder_ = findDataFolder(platform_);
+    if (!folder_) {
+        folder_ = findDataFolder(platform_);
+        if (folder_->usable()) {
+            removeLeftovers(platform_, folder_->pictures, isPictureName);
+            removeLeftovers(platform_, folder_->backups, isBackupName);
+        }
+    }
     return *folder_;
 }
 

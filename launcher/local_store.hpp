@@ -63,7 +63,8 @@ class LocalStore {
 public:
     explicit LocalStore(Platform& platform);
 
-    // The data folder, found on first use.
+    // The data folder, found on first use; temporary files that cut writes
+    // left in it are removed then.
     const DataFolder& folder();
 
     // The refusal a request gets whatever its body holds, so that no body is

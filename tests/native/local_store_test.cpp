@@ -375,6 +375,22 @@ TEST(DataFolder, DocumentsFirstThenTheLocalDataFolder) {
     }
 }
 
+TEST(DataFolder, RemovesOnlyTheTemporaryFilesOfCutWrites) {
+    FakePlatform platform;
+    const std::vector<std::string> leftovers = {kPictures + "\\" + kHash + ".png.tmp",
+                                                kBackups + "\\auto-2026-12-14.json.tmp",
+                                                kBackups + "\\mine.json.tmp"};
+    const std::vector<std::string> kept = {kPictures + "\\" + kHash + ".png", kPictures + "\\notes.tmp",
+                                           kPictures + "\\" + kHash + ".svg.tmp", kBackups + "\\mine.tmp",
+                                           kBackups + "\\auto-2026-12-14.json.tmp.bak", kData + "\\a.json.tmp"};
+    for (const std::string& path : leftovers) platform.store(path, "{");
+    for (const std::string& path : kept) platform.store(path, "mine");
+    LocalStore store(platform);
+    ASSERT_TRUE(store.folder().usable());
+    for (const std::string& path : leftovers) EXPECT_EQ(platform.written.count(path), 0u) << path;
+    for (const std::string& path : kept) EXPECT_EQ(platform.written.count(path), 1u) << path;
+}
+
 TEST(DataFolder, IsFoundOnceOnFirstUse) {
     FakePlatform platform;
     LocalStore store(platform);
