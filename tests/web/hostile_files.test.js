@@ -138,7 +138,9 @@ async function demoBackup(page) {
 }
 
 test('a generated corpus of broken backups: each restored whole or refused, nothing lost, every page still draws', async t => {
-  const page = await app.open(t, { signedIn: true, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
+  // Without the Launcher's store: its backup page shows the data folder as it changes (automatic backups
+  // written meanwhile), which would read as a page changed by a refused file.
+  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
   const base = await demoBackup(page);
   const files = corpus(base);
   const tally = {};
