@@ -23,6 +23,17 @@ struct RegistryValue {
     bool isNumber = false;
 };
 
+// How a file operation ended. A full disk or quota is told apart from other failures.
+enum class FileResult { Ok, NotFound, DiskFull, Failed };
+
+// A file or folder inside a listed folder.
+struct FolderEntry {
+    std::string name;        // last name only
+    std::uint64_t size = 0;  // bytes; 0 for a folder
+    std::int64_t modified = 0;  // seconds since 1970-01-01 UTC
+    bool isFolder = false;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -39,6 +50,23 @@ public:
     virtual bool writeFile(const std::string& path, std::string_view bytes) = 0;
     // True when anything exists at the path.
     virtual bool pathExists(const std::string& path) = 0;
+
+    // The user's documents folder as the system names it; empty when it names none.
+    virtual std::string documentsFolder() = 0;
+    // The user's local application-data folder (LOCALAPPDATA, the XDG data home); empty when unknown.
+    virtual std::string localDataFolder() = 0;
+    // Creates the file or cuts an existing one, writes all bytes, flushes them to the disk, closes.
+    virtual FileResult writeFileSynced(const std::string& path, std::string_view bytes) = 0;
+    // Puts the file `from` in the place of `to`, replacing it in one step, and makes that durable.
+    virtual FileResult replaceFile(const std::string& from, const std::string& to) = 0;
+    // The whole content of a file.
+    virtual FileResult readFile(const std::string& path, std::string& bytes) = 0;
+    // The entries of a folder, in no particular order; empty when it cannot be read.
+    virtual std::vector<FolderEntry> listFolder(const std::string& path) = 0;
+    // Removes a file (never a folder); true when it is gone afterwards.
+    virtual bool removeFile(const std::string& path) = 0;
+    // Today's date on the local clock, "YYYY-MM-DD".
+    virtual std::string localDate() = 0;
     // Starts a program with the argument list, standard streams on the null device,
     // environment and working folder inherited. A bare name is looked up on the search path.
     virtual Process start(const std::string& program, const std::vector<std::string>& args) = 0;
@@ -48,8 +76,6 @@ public:
 
     // ---- What the uninstaller needs as well.
 
-    // Removes one file; true when nothing is left at the path.
-    virtual bool removeFile(const std::string& path) = 0;
     // Removes a folder that is empty; false when it holds anything or cannot go.
     virtual bool removeEmptyFolder(const std::string& path) = 0;
     // Copies a file, replacing the target; true when the copy is whole.
@@ -75,6 +101,19 @@ public:
 
 // Joins pieces with `separator`, dropping empty pieces and doubled separators.
 std::string joinPieces(char separator, const std::vector<std::string>& pieces);
+
+// Writes a whole file so that a reader finds either the old or the new bytes,
+// never a part: a temporary file beside it ("<path>.tmp"), flushed to the disk,
+// then put in place. On failure the temporary file is removed and the old file
+// is untouched.
+FileResult writeFileAtomically(Platform& platform, const std::string& path, std::string_view bytes);
+
+// The XDG documents folder: $XDG_DOCUMENTS_DIR when set, else the line of that
+// name in $XDG_CONFIG_HOME/user-dirs.dirs (default ~/.config) with $HOME
+// expanded, else ~/Documents. Empty without an absolute home.
+std::string xdgDocumentsFolder(Platform& platform);
+// The XDG data home: $XDG_DATA_HOME when absolute, else ~/.local/share; empty without an absolute home.
+std::string xdgDataHome(Platform& platform);
 
 // The platform of the running program.
 Platform& systemPlatform();

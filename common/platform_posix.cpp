@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -41,6 +43,22 @@ std::string resolveProgram(const std::string& program) {
         from = to + 1;
     }
     return {};
+}
+
+FileResult failure(int error) {
+    if (error == ENOSPC || error == EDQUOT) return FileResult::DiskFull;
+    if (error == ENOENT) return FileResult::NotFound;
+    return FileResult::Failed;
+}
+
+// Flushes a folder's entries (a rename inside it) to the disk.
+void syncFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
 }
 
 class PosixPlatform final : public Platform {
@@ -89,6 +107,88 @@ public:
         return ::stat(path.c_str(), &info) == 0;
     }
 
+    std::string documentsFolder() override { return xdgDocumentsFolder(*this); }
+
+    std::string localDataFolder() override { return xdgDataHome(*this); }
+
+    FileResult writeFileSynced(const std::string& path, std::string_view bytes) override {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd < 0) return failure(errno);
+        int error = 0;
+        std::size_t done = 0;
+        while (error == 0 && done < bytes.size()) {
+            const ssize_t wrote = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (wrote < 0 && errno == EINTR) continue;
+            if (wrote <= 0) error = wrote < 0 ? errno : EIO;
+            else done += static_cast<std::size_t>(wrote);
+        }
+        if (error == 0 && ::fsync(fd) != 0) error = errno;
+        if (::close(fd) != 0 && error == 0) error = errno;
+        return error == 0 ? FileResult::Ok : failure(error);
+    }
+
+    FileResult replaceFile(const std::string& from, const std::string& to) override {
+        if (::rename(from.c_str(), to.c_str()) != 0) return failure(errno);
+        syncFolder(to);
+        return FileResult::Ok;
+    }
+
+    FileResult readFile(const std::string& path, std::string& bytes) override {
+        bytes.clear();
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return failure(errno);
+        struct stat info {};
+        if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+            ::close(fd);
+            return FileResult::Failed;
+        }
+        bytes.reserve(static_cast<std::size_t>(info.st_size));
+        char chunk[65536];
+        int error = 0;
+        while (true) {
+            const ssize_t got = ::read(fd, chunk, sizeof chunk);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) error = errno;
+            if (got <= 0) break;
+            bytes.append(chunk, static_cast<std::size_t>(got));
+        }
+        ::close(fd);
+        return error == 0 ? FileResult::Ok : failure(error);
+    }
+
+    std::vector<FolderEntry> listFolder(const std::string& path) override {
+        std::vector<FolderEntry> entries;
+        DIR* folder = ::opendir(path.c_str());
+        if (folder == nullptr) return entries;
+        while (const dirent* found = ::readdir(folder)) {
+            const std::string name = found->d_name;
+            if (name == "." || name == "..") continue;
+            struct stat info {};
+            if (::stat(joinPath({path, name}).c_str(), &info) != 0) continue;
+            FolderEntry entry;
+            entry.name = name;
+            entry.isFolder = S_ISDIR(info.st_mode);
+            entry.size = entry.isFolder ? 0 : static_cast<std::uint64_t>(info.st_size);
+            entry.modified = static_cast<std::int64_t>(info.st_mtime);
+            entries.push_back(entry);
+        }
+        ::closedir(folder);
+        return entries;
+    }
+
+    bool removeFile(const std::string& path) override {
+        return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+    }
+
+    std::string localDate() override {
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+        return text;
+    }
+
     Process start(const std::string& program, const std::vector<std::string>& args) override {
         const std::string resolved = resolveProgram(program);
         if (resolved.empty()) return {};
@@ -129,11 +229,6 @@ public:
 
     void sleepMs(int milliseconds) override {
         std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-
-    bool removeFile(const std::string& path) override {
-        ::unlink(path.c_str());
-        return !pathExists(path);
     }
 
     bool removeEmptyFolder(const std::string& path) override { return ::rmdir(path.c_str()) == 0; }

@@ -1,8 +1,13 @@
 // The platform layer over Win32: UTF-8 inside, UTF-16 at every call, wide APIs only.
 #include "common/platform.hpp"
 
+#include <cstdio>
+
 #include <winsock2.h>
 #include <windows.h>
+
+#include <knownfolders.h>
+#include <shlobj.h>
 
 #include "common/command_line.hpp"
 
@@ -74,6 +79,28 @@ HANDLE openNullDevice() {
                        OPEN_EXISTING, 0, nullptr);
 }
 
+FileResult failure(DWORD error) {
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL) return FileResult::DiskFull;
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return FileResult::NotFound;
+    return FileResult::Failed;
+}
+
+// A known folder's path (it follows a redirected folder); empty when the system names none.
+std::string knownFolder(REFKNOWNFOLDERID id) {
+    PWSTR path = nullptr;
+    std::string result;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_CREATE, nullptr, &path)) && path != nullptr)
+        result = narrow(path);
+    CoTaskMemFree(path);
+    return result;
+}
+
+// 100-nanosecond intervals since 1601 to seconds since 1970.
+std::int64_t unixSeconds(FILETIME time) {
+    const std::uint64_t ticks = (std::uint64_t(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+    return static_cast<std::int64_t>(ticks / 10000000ull) - 11644473600ll;
+}
+
 class Win32Platform final : public Platform {
 public:
     std::string env(const std::string& name) override {
@@ -134,6 +161,90 @@ public:
         return GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
     }
 
+    std::string documentsFolder() override { return knownFolder(FOLDERID_Documents); }
+
+    std::string localDataFolder() override {
+        const std::string local = env("LOCALAPPDATA");
+        return local.empty() ? knownFolder(FOLDERID_LocalAppData) : local;
+    }
+
+    FileResult writeFileSynced(const std::string& path, std::string_view bytes) override {
+        const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return failure(GetLastError());
+        DWORD error = 0;
+        std::size_t done = 0;
+        while (error == 0 && done < bytes.size()) {
+            const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
+            DWORD wrote = 0;
+            if (!WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr)) error = GetLastError();
+            else if (wrote == 0) error = ERROR_WRITE_FAULT;
+            done += wrote;
+        }
+        if (error == 0 && !FlushFileBuffers(file)) error = GetLastError();
+        if (!CloseHandle(file) && error == 0) error = GetLastError();
+        return error == 0 ? FileResult::Ok : failure(error);
+    }
+
+    FileResult replaceFile(const std::string& from, const std::string& to) override {
+        if (MoveFileExW(wide(from).c_str(), wide(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return FileResult::Ok;
+        return failure(GetLastError());
+    }
+
+    FileResult readFile(const std::string& path, std::string& bytes) override {
+        bytes.clear();
+        const HANDLE file = CreateFileW(wide(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return failure(GetLastError());
+        LARGE_INTEGER size{};
+        DWORD error = 0;
+        if (GetFileType(file) != FILE_TYPE_DISK || !GetFileSizeEx(file, &size)) error = ERROR_INVALID_FUNCTION;
+        if (error == 0) bytes.reserve(static_cast<std::size_t>(size.QuadPart));
+        char chunk[65536];
+        while (error == 0) {
+            DWORD got = 0;
+            if (!ReadFile(file, chunk, sizeof chunk, &got, nullptr)) error = GetLastError();
+            if (got == 0) break;
+            bytes.append(chunk, got);
+        }
+        CloseHandle(file);
+        return error == 0 ? FileResult::Ok : failure(error);
+    }
+
+    std::vector<FolderEntry> listFolder(const std::string& path) override {
+        std::vector<FolderEntry> entries;
+        WIN32_FIND_DATAW found{};
+        const HANDLE search = FindFirstFileW((wide(path) + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return entries;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name == L"." || name == L"..") continue;
+            FolderEntry entry;
+            entry.name = narrow(name);
+            entry.isFolder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+            entry.size = entry.isFolder ? 0 : (std::uint64_t(found.nFileSizeHigh) << 32) | found.nFileSizeLow;
+            entry.modified = unixSeconds(found.ftLastWriteTime);
+            entries.push_back(entry);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+        return entries;
+    }
+
+    bool removeFile(const std::string& path) override {
+        if (DeleteFileW(wide(path).c_str())) return true;
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+    }
+
+    std::string localDate() override {
+        SYSTEMTIME now{};
+        GetLocalTime(&now);
+        char text[16];
+        snprintf(text, sizeof text, "%04u-%02u-%02u", now.wYear, now.wMonth, now.wDay);
+        return text;
+    }
+
     Process start(const std::string& program, const std::vector<std::string>& args) override {
         const std::wstring resolved = resolveProgram(wide(program));
         if (resolved.empty()) return {};
@@ -179,12 +290,6 @@ public:
     }
 
     void sleepMs(int milliseconds) override { Sleep(static_cast<DWORD>(milliseconds)); }
-
-    bool removeFile(const std::string& path) override {
-        const std::wstring target = wide(path);
-        DeleteFileW(target.c_str());
-        return GetFileAttributesW(target.c_str()) == INVALID_FILE_ATTRIBUTES;
-    }
 
     bool removeEmptyFolder(const std::string& path) override {
         return RemoveDirectoryW(wide(path).c_str()) != 0;

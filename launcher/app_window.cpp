@@ -48,14 +48,6 @@ std::vector<std::string> linuxCandidates(Platform& platform) {
     return candidates;
 }
 
-std::string linuxDataFolder(Platform& platform) {
-    const std::string xdg = platform.env("XDG_DATA_HOME");
-    if (!xdg.empty() && xdg[0] == '/') return xdg;
-    const std::string home = platform.env("HOME");
-    if (!home.empty() && home[0] == '/') return platform.joinPath({home, ".local", "share"});
-    return {};
-}
-
 }  // namespace
 
 std::vector<std::string> browserCandidates(Platform& platform, HostKind host) {
@@ -63,7 +55,7 @@ std::vector<std::string> browserCandidates(Platform& platform, HostKind host) {
 }
 
 std::string profileFolder(Platform& platform, HostKind host) {
-    std::string base = host == HostKind::Windows ? platform.env("LOCALAPPDATA") : linuxDataFolder(platform);
+    std::string base = host == HostKind::Windows ? platform.env("LOCALAPPDATA") : xdgDataHome(platform);
     if (base.empty()) base = platform.tempFolder();
     return platform.joinPath({base, "Vantrel", "ContractorManager", "BrowserProfile"});
 }

@@ -1,6 +1,10 @@
 // The asset server's sockets: a listener, and a session per connection that
 // reads a request head within its deadline, drops any body, writes the answer
 // straight from the carried bytes, and keeps the connection or closes it.
+// Requests for /local/ go to the local store instead: their bodies are kept
+// up to the route's limit, and the store answers on a worker thread of its
+// own, one request at a time, so its disk writes never hold up other
+// connections.
 #include "launcher/asset_server.hpp"
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
 #include <boost/asio/write.hpp>
 #include <boost/beast/core/flat_buffer.hpp>
 #include <boost/beast/core/read_size.hpp>
@@ -32,6 +37,7 @@
 
 #include "common/file_tree.hpp"
 #include "launcher/asset_answer.hpp"
+#include "launcher/local_store.hpp"
 #include "launcher/request_head.hpp"
 
 namespace movra {
@@ -138,8 +144,8 @@ class Session;
 // ---- Server state ----------------------------------------------------------------
 
 struct Server {
-    Server(const CarriedTree& carried, std::chrono::milliseconds deadline)
-        : tree(carried), headDeadline(deadline) {}
+    Server(const CarriedTree& carried, std::chrono::milliseconds deadline, LocalStore* localStore)
+        : tree(carried), headDeadline(deadline), store(localStore) {}
 
     bool listen(const std::string& address, std::uint16_t port);
     void serveInBackground();
@@ -157,9 +163,11 @@ struct Server {
 
     FileTree tree;
     const std::chrono::milliseconds headDeadline;
+    LocalStore* const store;  // none: /local/ targets are assets like any other
     DateField date;  // serving thread only
 
     asio::io_context ioc{1};
+    asio::thread_pool storeWorker{1};  // after ioc: ends first, finishing the store's work
     tcp::acceptor acceptor{ioc};
     asio::steady_timer acceptRetry{ioc};
     std::unordered_map<Session*, std::weak_ptr<Session>> sessions;  // serving thread only
@@ -221,6 +229,20 @@ private:
         const auto bytes = buffer_.data();
         const HeadVerdict verdict =
             judgeHead(*parser_, ec, {static_cast<const char*>(bytes.data()), bytes.size()}, headBytes);
+        if (verdict.kind == HeadVerdict::Answer || verdict.kind == HeadVerdict::ReadBody ||
+            verdict.kind == HeadVerdict::SendContinue) {
+            parser_->body_limit(bodyLimitOf(parser_->get()));
+            const LocalRequest asked = localRequestOf(parser_->get());
+            local_ = server_.store != nullptr && isLocalTarget(asked.target);
+            if (local_) {
+                // Refused as soon as the head says so: no body is read for it.
+                std::optional<AssetAnswer> refused = server_.store->refusalBeforeBody(asked);
+                const bool bodyFollows = verdict.kind != HeadVerdict::Answer;
+                if (refused) return send(std::move(*refused), !bodyFollows && parser_->keep_alive());
+                body_.assign(static_cast<std::size_t>(parser_->content_length().value_or(0)), '\0');
+                bodyFilled_ = 0;
+            }
+        }
         switch (verdict.kind) {
             case HeadVerdict::Answer: return answer();
             case HeadVerdict::ReadBody: return readBody();
@@ -231,7 +253,7 @@ private:
         }
     }
 
-    // -- body, read and dropped
+    // -- body, read and dropped, or kept for the local store
 
     void sendContinue() {
         static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
@@ -245,16 +267,35 @@ private:
 
     void readBody() {
         auto& body = parser_->get().body();
-        body.data = scratch_.data();
-        body.size = scratch_.size();
+        if (local_) {
+            if (bodyFilled_ == body_.size() && !growBody()) return refuse(413);
+            body.data = body_.data() + bodyFilled_;
+            body.size = body_.size() - bodyFilled_;
+        } else {
+            body.data = scratch_.data();
+            body.size = scratch_.size();
+        }
         http::async_read(socket_, buffer_, *parser_,
                          [self = shared_from_this()](error_code ec, std::size_t) {
                              self->onBody(ec);
                          });
     }
 
+    // Room for a chunked body, doubling up to the route's limit.
+    bool growBody() {
+        const std::uint64_t limit = bodyLimitOf(parser_->get());
+        if (body_.size() >= limit) return false;
+        const std::uint64_t wanted = std::max<std::uint64_t>(64 * 1024, 2 * body_.size());
+        body_.resize(static_cast<std::size_t>(std::min(wanted, limit)));
+        return true;
+    }
+
     void onBody(error_code ec) {
         if (ended_) return;
+        if (local_) {
+            const auto* end = static_cast<const char*>(parser_->get().body().data);
+            bodyFilled_ = static_cast<std::size_t>(end - body_.data());
+        }
         if (ec == http::error::need_buffer) ec = {};
         if (ec == http::error::body_limit) return refuse(413);
         if (ec == http::error::partial_message) return end(Close::Abortive);
@@ -268,9 +309,34 @@ private:
     // -- answer
 
     void answer() {
+        if (local_) return answerLocal();
         std::string range;
         const AssetRequest asked = assetRequestOf(parser_->get(), range);
         send(answerAsset(server_.tree, asked), parser_->keep_alive());
+    }
+
+    // The store answers on its worker; the answer comes back to the serving thread.
+    void answerLocal() {
+        struct Job {
+            std::string method, target, host, origin, marker, body;
+        };
+        const LocalRequest asked = localRequestOf(parser_->get());
+        auto job = std::make_shared<Job>(Job{std::string(asked.method), std::string(asked.target),
+                                             std::string(asked.host), std::string(asked.origin),
+                                             std::string(asked.marker), std::move(body_)});
+        job->body.resize(bodyFilled_);
+        body_ = {};
+        bodyFilled_ = 0;
+        const bool keepAlive = parser_->keep_alive();
+        asio::post(server_.storeWorker, [self = shared_from_this(), job, keepAlive] {
+            const LocalRequest request{job->method, job->target, job->host, job->origin, job->marker, job->body};
+            AssetAnswer answer = self->server_.store->answer(request);
+            job->body = {};
+            asio::post(self->server_.ioc, [self, keepAlive, answer = std::move(answer)]() mutable {
+                if (self->ended_) return;
+                self->send(std::move(answer), keepAlive);
+            });
+        });
     }
 
     // Answers a request the server will not read further, then closes.
@@ -422,6 +488,9 @@ private:
     beast::flat_buffer buffer_;
     std::optional<RequestParser> parser_;
     std::array<char, 8192> scratch_;  // request bodies and bytes after a last answer land here
+    bool local_ = false;              // the request is the local store's
+    std::string body_;                // a local request's body, as far as read
+    std::size_t bodyFilled_ = 0;
     std::string head_;
     AssetAnswer answer_;
     Phase phase_ = Phase::Head;
@@ -562,6 +631,7 @@ void Server::close() {
         ioc.stop();
         thread.join();
     }
+    storeWorker.join();  // a store write in progress ends whole
     shutdownNow();  // anything left when the loop never ran or had ended
     {
         std::lock_guard<std::mutex> lock(stateMutex);
@@ -593,8 +663,8 @@ struct AssetServer::Impl : Server {
     using Server::Server;
 };
 
-AssetServer::AssetServer(const CarriedTree& tree, std::chrono::milliseconds headDeadline)
-    : impl_(std::make_unique<Impl>(tree, headDeadline)) {}
+AssetServer::AssetServer(const CarriedTree& tree, std::chrono::milliseconds headDeadline, LocalStore* store)
+    : impl_(std::make_unique<Impl>(tree, headDeadline, store)) {}
 
 AssetServer::~AssetServer() { close(); }
 

@@ -10,6 +10,8 @@
 
 namespace movra {
 
+class LocalStore;
+
 struct AssetServerCounters {
     std::uint64_t accepted = 0;      // connections accepted
     std::uint64_t open = 0;          // connections open now
@@ -21,7 +23,8 @@ class AssetServer {
 public:
     // `headDeadline` is the time a request head may take: for the first request
     // from the connection's acceptance, for later ones from their first byte.
-    AssetServer(const CarriedTree& tree, std::chrono::milliseconds headDeadline);
+    // With a `store` (which must outlive the server), it answers /local/ targets.
+    AssetServer(const CarriedTree& tree, std::chrono::milliseconds headDeadline, LocalStore* store = nullptr);
     ~AssetServer();  // closes
     AssetServer(const AssetServer&) = delete;
     AssetServer& operator=(const AssetServer&) = delete;

@@ -5,6 +5,7 @@
 #include "common/platform.hpp"
 #include "launcher/asset_server.hpp"
 #include "launcher/launcher_flow.hpp"
+#include "launcher/local_store.hpp"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -19,16 +20,17 @@ namespace {
 constexpr unsigned short kPort = 19744;
 constexpr std::chrono::seconds kHeadDeadline{5};
 
-// The asset server over the carried web tree, as the entry sees it.
+// The asset server over the carried web tree, with the local store, as the entry sees it.
 class CarriedSiteServer final : public AppServer {
 public:
-    CarriedSiteServer() : server_(carriedWebTree(), kHeadDeadline) {}
+    CarriedSiteServer() : store_(systemPlatform()), server_(carriedWebTree(), kHeadDeadline, &store_) {}
     bool listen() override { return server_.listen("127.0.0.1", kPort); }
     void serveInBackground() override { server_.serveInBackground(); }
     void waitUntilIdle(std::chrono::milliseconds idle) override { server_.waitUntilIdle(idle); }
     void close() override { server_.close(); }
 
 private:
+    LocalStore store_;  // finds its data folder on first use
     AssetServer server_;
 };
 

@@ -1,5 +1,7 @@
 #include "launcher/request_head.hpp"
 
+#include <algorithm>
+
 #include <boost/asio/buffer.hpp>
 #include <boost/beast/core/string.hpp>
 #include <boost/beast/http/error.hpp>
@@ -30,7 +32,12 @@ std::string_view view(beast::string_view text) { return {text.data(), text.size(
 
 void limitParser(RequestParser& parser) {
     parser.header_limit(kHeadLimit);
-    parser.body_limit(kBodyLimit);
+    parser.body_limit(std::max(kBodyLimit, std::max(kPictureLimit, kBackupLimit)));
+}
+
+std::uint64_t bodyLimitOf(const RequestParser::value_type& head) {
+    const std::uint64_t local = localBodyLimit(view(head.method_string()), view(head.target()));
+    return local > 0 ? local : kBodyLimit;
 }
 
 HeadVerdict judgeHead(const RequestParser& parser, error_code ec, std::string_view received,
@@ -44,9 +51,11 @@ HeadVerdict judgeHead(const RequestParser& parser, error_code ec, std::string_vi
     if (ec && ec.category() == http::make_error_code(http::error::bad_target).category())
         return {Kind::Refuse, 400};
     if (ec) return {Kind::Reset};
+    const auto& head = parser.get();
+    const auto declared = parser.content_length();
+    if (declared && *declared > bodyLimitOf(head)) return {Kind::Refuse, 413};  // as the parser would
     if (headBytes > kHeadLimit) return {Kind::Refuse, 431};
 
-    const auto& head = parser.get();
     // HTTP/1.1 requires exactly one Host field (RFC 9112 3.2).
     const std::size_t hosts = head.count(http::field::host);
     if (hosts > 1 || (head.version() == 11 && hosts == 0)) return {Kind::Refuse, 400};
@@ -69,6 +78,16 @@ AssetRequest assetRequestOf(const RequestParser::value_type& head, std::string& 
     request.target = view(head.target());
     request.range = range;
     request.ifRange = head.count(http::field::if_range) > 0;
+    return request;
+}
+
+LocalRequest localRequestOf(const RequestParser::value_type& head) {
+    LocalRequest request;
+    request.method = view(head.method_string());
+    request.target = view(head.target());
+    request.host = view(head[http::field::host]);
+    request.origin = view(head[http::field::origin]);
+    request.marker = view(head["X-Movra-Local"]);
     return request;
 }
 

@@ -12,6 +12,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "launcher/asset_answer.hpp"
+#include "launcher/local_store.hpp"
 
 namespace movra {
 
@@ -19,14 +20,20 @@ namespace movra {
 // that other programs on 127.0.0.1 set are sent here too, hence the room.
 // A longer head gets 431 and the connection closes.
 inline constexpr std::uint32_t kHeadLimit = 64 * 1024;
-// Request bodies are read and dropped (every method is answered as a read).
+// Request bodies are read and dropped (every method is answered as a read),
+// except the uploads of the local store, which have limits of their own.
 // A longer body gets 413 and the connection closes.
 inline constexpr std::uint64_t kBodyLimit = 1024 * 1024;
 
 using RequestParser = boost::beast::http::request_parser<boost::beast::http::buffer_body>;
 
-// Applies the head and body limits to a fresh parser.
+// Applies the head limit, and the largest body limit of any request, to a
+// fresh parser; judgeHead applies the request's own limit to a declared
+// length, and the session to the body it reads (bodyLimitOf).
 void limitParser(RequestParser& parser);
+
+// The body limit of the request a head names.
+std::uint64_t bodyLimitOf(const RequestParser::value_type& head);
 
 // What the session does once reading a head has ended.
 struct HeadVerdict {
@@ -56,6 +63,9 @@ HeadVerdict judgeHead(const RequestParser& parser, boost::system::error_code ec,
 // head and into `range`, which receives the Range field (several fields are
 // joined as one list, which is then answered with the whole file).
 AssetRequest assetRequestOf(const RequestParser::value_type& head, std::string& range);
+
+// The local store's view of a complete head; the body is left empty.
+LocalRequest localRequestOf(const RequestParser::value_type& head);
 
 // A head parsed from bytes at hand, as the session parses the bytes it reads.
 struct ParsedHead {

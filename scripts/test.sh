@@ -5,7 +5,7 @@ set -euo pipefail
 source "$(dirname "$0")/lib.sh"
 
 ensure_packages cmake g++ make libboost-dev libgtest-dev googletest \
-    chromium fonts-noto-core \
+    chromium fonts-noto-core imagemagick \
     g++-mingw-w64-x86-64-posix wine64 wine iproute2 util-linux curl librsvg2-bin icoutils \
     clang libclang-rt-14-dev \
     libsqlite3-dev libsodium-dev nlohmann-json3-dev

@@ -18,11 +18,29 @@
   const THEMEKEY = 'movra_contractor_theme';
   const DEVICEKEY = 'movra_contractor_device_id';
 
+  const LIMITKEY = 'movra_contractor_storage_limit';
+  const BACKUPTIMESKEY = 'movra_contractor_backup_times';
+
   const SAVE_FAILED = 'Not saved: browser storage is full';
+
+  // The Launcher's local store: pictures and automatic backups in the user's data folder.
+  const LOCAL = '/local/';
+  const PICTURE_TYPES = { 'image/jpeg': 'jpg', 'image/png': 'png', 'image/webp': 'webp', 'image/gif': 'gif', 'image/bmp': 'bmp' };
+  const STORED_PICTURE = /^\/local\/pictures\/[0-9a-f]{64}\.(jpg|jpeg|png|webp|gif|bmp)$/;
+  const INLINE_PICTURE = /^data:(image\/[a-z+.-]+);base64,([A-Za-z0-9+/=]*)$/;
+  // Without the store, a chosen picture whose data URL is longer is re-encoded as a JPEG this size at most.
+  const DATA_URL_MAX = 1000000;
+  const SHRUNK_SIDE = 1600;
+  const AUTO_BACKUP_DELAY = 3000;
+  const NEARLY_FULL = 0.8;
+  const MEASURE_FROM = 2000000;
 
   let db;
   let lang = 'bn';
   let page = 'dashboard';
+  // The Launcher's answer to GET /local/status; { store: false } while unknown or without a Launcher.
+  let local = { store: false };
+  let localAsked = Promise.resolve(local);
 
   // ---- Helpers: elements, escaping, numbers, money, dates ----
 
@@ -169,15 +187,230 @@
 
   // Writes the whole database as compact JSON. When the browser refuses (storage full), db keeps the
   // change in memory, the stored copy stays as it was, the user is told unless `quiet`, and the result
-  // is false: a caller keeps its form open then.
+  // is false: a caller keeps its form open then. A stored database is handed to the automatic backup,
+  // and, unless `quiet`, one over NEARLY_FULL of the limit is told once.
   function saveDB(quiet) {
+    let text;
     try {
-      localStorage.setItem(DBKEY, JSON.stringify(db));
-      return true;
+      text = JSON.stringify(db);
+      localStorage.setItem(DBKEY, text);
     } catch (e) {
       if (!quiet) alert(SAVE_FAILED);
       return false;
     }
+    if (!quiet) warnWhenNearlyFull(text.length);
+    scheduleAutoBackup();
+    return true;
+  }
+
+  // The number of characters that local storage holds for this origin (keys and values), measured once
+  // by filling a scratch entry and kept under LIMITKEY; null when it cannot be measured.
+  function storageLimit() {
+    const kept = Number(localStorage.getItem(LIMITKEY));
+    if (kept > 0) return kept;
+    const scratch = 'movra_contractor_probe';
+    const used = storageUsed() + scratch.length + LIMITKEY.length + 8;
+    const fits = n => {
+      try {
+        localStorage.setItem(scratch, 'x'.repeat(n));
+        return true;
+      } catch (e) {
+        return false;
+      }
+    };
+    let room = 0;
+    // Chromium's usual limit first, then a binary search for any other.
+    const usual = 5242880 - used;
+    if (usual > 0 && fits(usual) && !fits(usual + 1)) room = usual;
+    else for (let step = 1 << 24; step >= 1; step >>= 1) if (fits(room + step)) room += step;
+    localStorage.removeItem(scratch);
+    if (room <= 0) return null;
+    const limit = used + room;
+    storePref(LIMITKEY, String(limit));
+    return limit;
+  }
+
+  // Characters held in local storage now, keys and values.
+  function storageUsed() {
+    let n = 0;
+    for (let i = 0; i < localStorage.length; i++) {
+      const key = localStorage.key(i);
+      n += key.length + (localStorage.getItem(key) || '').length;
+    }
+    return n;
+  }
+
+  // The first save of a page's life that leaves the database over NEARLY_FULL of the limit tells the user.
+  let warnedFull = false;
+
+  function warnWhenNearlyFull(length) {
+    if (warnedFull) return;
+    // Measured only once a database is large enough to come near any browser's limit.
+    const limit = Number(localStorage.getItem(LIMITKEY)) || (length > MEASURE_FROM ? storageLimit() : 0);
+    if (!(limit > 0) || length + DBKEY.length <= NEARLY_FULL * limit) return;
+    warnedFull = true;
+    alert(`Browser storage is ${Math.round(100 * (length + DBKEY.length) / limit)}% full. Download a backup; ` +
+      'large pictures may no longer fit.');
+  }
+
+  // When the last automatic and downloaded backups were made: { auto, download } as ISO times.
+  function backupTimes() {
+    try {
+      const times = JSON.parse(localStorage.getItem(BACKUPTIMESKEY));
+      return times !== null && typeof times === 'object' ? times : {};
+    } catch (e) {
+      return {};
+    }
+  }
+
+  function noteBackup(kind) {
+    storePref(BACKUPTIMESKEY, JSON.stringify(Object.assign(backupTimes(), { [kind]: new Date().toISOString() })));
+  }
+
+  // ---- Storage: the Launcher's local store ----
+
+  // Asks the Launcher whether its store works; any failure means the page runs without it.
+  async function askLocal() {
+    try {
+      const res = await fetch(LOCAL + 'status', { cache: 'no-store' });
+      const status = res.ok ? await res.json() : null;
+      local = status !== null && typeof status === 'object' && status.store === true ? status : { store: false };
+    } catch (e) {
+      local = { store: false };
+    }
+    return local;
+  }
+
+  function localWrite(path, body, type) {
+    return fetch(LOCAL + path, {
+      method: 'PUT',
+      headers: { 'X-Movra-Local': '1', 'Content-Type': type },
+      body
+    });
+  }
+
+  // Error texts for the store's refusals of a picture.
+  function pictureRefusal(status) {
+    if (status === 507) return 'Picture not saved: the disk is full';
+    if (status === 413) return 'Picture not saved: it is larger than 25 MB';
+    return 'Picture not saved: the data folder did not accept it';
+  }
+
+  const TYPE_REFUSED = 'Picture not saved: choose a JPEG, PNG, WebP, GIF or BMP picture';
+
+  // Writes the picture's bytes to the store under their SHA-256 name and resolves with the path that
+  // shows it; rejects with an Error whose message tells the user why not.
+  async function storePicture(bytes, type) {
+    const ext = own(PICTURE_TYPES, type) ? PICTURE_TYPES[type] : null;
+    if (!ext) throw new Error(TYPE_REFUSED);
+    const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+    const name = Array.from(digest, b => b.toString(16).padStart(2, '0')).join('') + '.' + ext;
+    let res;
+    try {
+      res = await localWrite('pictures/' + name, bytes, type);
+    } catch (e) {
+      throw new Error('Picture not saved: the application is not answering');
+    }
+    if (!res.ok) throw new Error(pictureRefusal(res.status));
+    return LOCAL + 'pictures/' + name;
+  }
+
+  // The bytes and type of an inline picture (a base64 data URL), or null for any other text.
+  function inlineBytes(image) {
+    const m = typeof image === 'string' && image.length > 5 && image.startsWith('data:') ? INLINE_PICTURE.exec(image) : null;
+    if (!m) return null;
+    try {
+      const raw = atob(m[2]);
+      const bytes = new Uint8Array(raw.length);
+      for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+      return { bytes, type: m[1] };
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // The records that carry a picture: projects and materials.
+  function pictured(value) {
+    return ['projects', 'materials'].flatMap(key => (Array.isArray(value[key]) ? value[key] : []))
+      .filter(r => r !== null && typeof r === 'object');
+  }
+
+  // Moves the inline pictures of `value` into the store: each record's picture becomes the stored path
+  // only after its file was written; a picture the store refuses stays inline. Resolves with the number
+  // moved.
+  async function moveInlinePictures(value) {
+    const paths = new Map();
+    for (const r of pictured(value)) {
+      const inline = inlineBytes(r.image);
+      if (!inline || paths.has(r.image) || !own(PICTURE_TYPES, inline.type)) continue;
+      try {
+        paths.set(r.image, await storePicture(inline.bytes, inline.type));
+      } catch (e) { /* stays inline */ }
+    }
+    let moved = 0;
+    for (const r of pictured(value)) {
+      if (paths.has(r.image)) {
+        r.image = paths.get(r.image);
+        moved++;
+      }
+    }
+    return moved;
+  }
+
+  // At start, a stored database with inline pictures moves them into the store once. The database may
+  // change meanwhile (this or another window), so the paths are laid over the current one.
+  async function migrateInlinePictures() {
+    const found = pictured(db).filter(r => inlineBytes(r.image));
+    if (!found.length) return;
+    const copy = { projects: found.map(r => ({ image: r.image })) };
+    await moveInlinePictures(copy);
+    const paths = new Map(found.map((r, i) => [r.image, copy.projects[i].image]));
+    let moved = 0;
+    for (const r of pictured(db)) {
+      const path = paths.get(r.image);
+      if (path && path !== r.image) {
+        r.image = path;
+        moved++;
+      }
+    }
+    if (moved && saveDB(true)) render();
+  }
+
+  // Hands the stored database to the Launcher a few seconds after the last save of a burst.
+  let autoBackupTimer = 0;
+
+  function scheduleAutoBackup() {
+    if (!local.store) return;
+    clearTimeout(autoBackupTimer);
+    autoBackupTimer = setTimeout(autoBackup, AUTO_BACKUP_DELAY);
+  }
+
+  async function autoBackup() {
+    const text = localStorage.getItem(DBKEY);
+    if (text === null || !local.store) return;
+    try {
+      const res = await localWrite('backups/auto', text, 'application/json');
+      if (res.ok) noteBackup('auto');
+    } catch (e) { /* the next save tries again */ }
+  }
+
+  // The Launcher's automatic backups, newest date first: [{ name, size, modified }]; empty when unavailable.
+  async function autoBackups() {
+    if (!local.store) return [];
+    try {
+      const res = await fetch(LOCAL + 'backups/', { cache: 'no-store' });
+      const list = res.ok ? await res.json() : [];
+      if (!Array.isArray(list)) return [];
+      return list.filter(b => b && typeof b.name === 'string' && /^auto-\d{4}-\d{2}-\d{2}\.json$/.test(b.name))
+        .sort((a, b) => (a.name < b.name ? 1 : a.name > b.name ? -1 : 0));
+    } catch (e) {
+      return [];
+    }
+  }
+
+  // The date of an automatic backup, from its name auto-YYYY-MM-DD.json.
+  function backupDate(name) {
+    return name.slice(5, 15);
   }
 
   // Stores a preference; a refusal leaves the preference unsaved and the page running.
@@ -249,7 +482,12 @@
       periodLast: 'গত মাস', periodMonth: 'নির্দিষ্ট মাস', periodRange: 'তারিখ থেকে তারিখ', from: 'শুরুর তারিখ',
       to: 'শেষ তারিখ', edited: 'সংশোধন', deleted: 'মুছে ফেলা', noHistory: 'এখনও কোনো সংশোধন বা মুছে ফেলা হয়নি',
       field: 'তথ্য', before: 'আগে', after: 'পরে', receipts: 'গ্রহণ', payouts: 'প্রদান',
-      inventoryValue: 'স্টক মূল্য'
+      inventoryValue: 'স্টক মূল্য',
+      browserStorage: 'ব্রাউজারের স্টোরেজ', database: 'ডেটাবেস', lastAutoBackup: 'শেষ স্বয়ংক্রিয় ব্যাকআপ',
+      lastDownload: 'শেষ ডাউনলোড করা ব্যাকআপ', never: 'এখনো হয়নি', autoBackups: 'স্বয়ংক্রিয় ব্যাকআপ',
+      dataFolder: 'ডেটা ফোল্ডার', size: 'আকার', restoreThis: 'রিস্টোর', loading: 'লোড হচ্ছে...',
+      autoBackupsNone: 'স্বয়ংক্রিয় ব্যাকআপ শুধু ডেস্কটপ অ্যাপে হয়; এখানে নিয়মিত ব্যাকআপ ডাউনলোড করুন।',
+      autoBackupsEmpty: 'এখনো কোনো স্বয়ংক্রিয় ব্যাকআপ নেই; প্রথম পরিবর্তন সেইভ করার কয়েক সেকেন্ড পরে তৈরি হবে।'
     },
     en: {
       dashboard: 'Dashboard', projects: 'Projects', clients: 'Clients', estimates: 'Estimate / Quotation',
@@ -273,7 +511,12 @@
       periodLast: 'Last month', periodMonth: 'A chosen month', periodRange: 'From date to date', from: 'From',
       to: 'To', edited: 'Edited', deleted: 'Deleted', noHistory: 'Nothing has been corrected or deleted yet',
       field: 'Field', before: 'Before', after: 'After', receipts: 'Received', payouts: 'Paid out',
-      inventoryValue: 'Inventory value'
+      inventoryValue: 'Inventory value',
+      browserStorage: 'Browser Storage', database: 'Database', lastAutoBackup: 'Last automatic backup',
+      lastDownload: 'Last downloaded backup', never: 'Not yet', autoBackups: 'Automatic Backups',
+      dataFolder: 'Data folder', size: 'Size', restoreThis: 'Restore', loading: 'Loading...',
+      autoBackupsNone: 'Automatic backups are made by the desktop app only; download a backup here regularly.',
+      autoBackupsEmpty: 'No automatic backup yet; one is made a few seconds after the first saved change.'
     }
   };
 
@@ -328,6 +571,7 @@
     $('#main').innerHTML = PAGES[page]();
     fitColumns($('#main'));
     bindPage();
+    if (page === 'backup') showAutoBackups();
   }
 
   // Rows of a record table taken as its sample: enough for typical widths, few enough to lay out at once.
@@ -401,6 +645,7 @@
     ['[data-addsimple]', 'click', e => simpleModal(e.currentTarget.dataset.addsimple)],
     ['#backupBtn', 'click', () => downloadBackup()],
     ['#restoreFile', 'change', e => restoreBackup(e)],
+    ['.autorestore', 'click', e => restoreAutoBackup(e.currentTarget.dataset.name)],
     ['#saveSettings', 'click', () => saveSettings()],
     ['#printEstimate', 'click', () => printEstimate()],
     ['.editentry', 'click', e => editEntry(e.currentTarget)],
@@ -436,6 +681,44 @@
 
   function closeModal() {
     $('#modalRoot').innerHTML = '';
+  }
+
+  // Another window of this origin stored the database, the language or the theme: this window follows.
+  function followOtherWindow(e) {
+    if (e.storageArea !== localStorage) return;
+    if (e.key === DBKEY || e.key === null) {
+      db = load();
+      redrawKeepingInput();
+    }
+    if ((e.key === LANGKEY || e.key === null) && (e.newValue === 'bn' || e.newValue === 'en') && e.newValue !== lang) setLang(e.newValue);
+    if (e.key === THEMEKEY || e.key === null) document.body.classList.toggle('light', localStorage.getItem(THEMEKEY) === 'light');
+  }
+
+  // Draws the navigation and the current page again; fields of the page that the user has changed keep
+  // their text (and run their input handlers again, so a search narrows the fresh list), and the focus
+  // stays. Editors and forms in the modal host are not touched.
+  function redrawKeepingInput() {
+    const changed = el => (el.tagName === 'SELECT'
+      ? Array.from(el.options).some(o => o.selected !== o.defaultSelected)
+      : el.value !== el.defaultValue);
+    const typed = $$('#main input:not([type=file]), #main select, #main textarea')
+      .filter(el => el.id && changed(el)).map(el => [el.id, el.value]);
+    const focused = document.activeElement;
+    const focusId = focused && $('#main').contains(focused) ? focused.id : '';
+    const caret = focusId && typeof focused.selectionStart === 'number' ? [focused.selectionStart, focused.selectionEnd] : null;
+    renderNav();
+    render();
+    for (const [id, value] of typed) {
+      const el = document.getElementById(id);
+      if (!el) continue;
+      el.value = value;
+      el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input'));
+    }
+    const again = focusId && document.getElementById(focusId);
+    if (again) {
+      again.focus();
+      if (caret) try { again.setSelectionRange(caret[0], caret[1]); } catch (err) { /* a field without a caret */ }
+    }
   }
 
   function toggleTheme() {
@@ -560,28 +843,78 @@
       `<button type="button" class="ghost close2">${esc(tr('cancel'))}</button></div>`;
   }
 
-  // The editor's working copy of its picture, first `image`. A file chosen in `input` is read whole as a
-  // data URL; once read it becomes the copy and shows in `preview`. A read that ends after the editor has
-  // closed, or after a later choice, is dropped.
+  // The editor's working copy of its picture, first `image`. A file chosen in `input` becomes the picture
+  // value (pictureValue); once it is ready it becomes the copy and shows in `preview`. A result that ends
+  // after the editor has closed, or after a later choice, is dropped; a Save before it keeps the old copy.
   function pictureChooser(input, preview, image) {
     const pic = { image };
     let reads = 0;
-    input.onchange = () => {
+    input.onchange = async () => {
       const file = input.files[0];
       if (!file) return;
       const mine = ++reads;
-      const reader = new FileReader();
-      reader.onload = () => {
-        if (mine !== reads || !input.isConnected) return;
-        pic.image = reader.result;
-        preview.src = reader.result;
-      };
-      reader.onerror = () => {
-        if (mine === reads && input.isConnected) alert('Picture could not be read');
-      };
-      reader.readAsDataURL(file);
+      const current = () => mine === reads && input.isConnected;
+      try {
+        const value = await pictureValue(file);
+        if (!current()) return;
+        pic.image = value;
+        preview.src = value;
+      } catch (e) {
+        if (current()) alert(e.message);
+      }
     };
     return pic;
+  }
+
+  const UNREADABLE = 'Picture could not be read';
+
+  // The value a chosen picture file is stored as: with the Launcher's store, the path of its bytes in the
+  // store; without it, its data URL, or a JPEG of at most SHRUNK_SIDE pixels when that is too long.
+  async function pictureValue(file) {
+    if ((await localAsked).store) {
+      if (!own(PICTURE_TYPES, file.type)) throw new Error(TYPE_REFUSED);
+      let bytes;
+      try {
+        bytes = await file.arrayBuffer();
+      } catch (e) {
+        throw new Error(UNREADABLE);
+      }
+      return storePicture(bytes, file.type);
+    }
+    const url = await new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = () => reject(new Error(UNREADABLE));
+      reader.readAsDataURL(file);
+    });
+    if (url.length <= DATA_URL_MAX) return url;
+    return (await shrunkPicture(file)) || url;
+  }
+
+  // The picture redrawn as a JPEG whose longer side is at most SHRUNK_SIDE pixels and whose data URL fits
+  // DATA_URL_MAX, lowering the quality as needed; null when the browser cannot draw the file.
+  async function shrunkPicture(file) {
+    let bitmap;
+    try {
+      bitmap = await createImageBitmap(file);
+    } catch (e) {
+      return null;
+    }
+    const scale = Math.min(1, SHRUNK_SIDE / Math.max(bitmap.width, bitmap.height));
+    const canvas = document.createElement('canvas');
+    canvas.width = Math.max(1, Math.round(bitmap.width * scale));
+    canvas.height = Math.max(1, Math.round(bitmap.height * scale));
+    const ctx = canvas.getContext('2d');
+    ctx.fillStyle = '#fff';
+    ctx.fillRect(0, 0, canvas.width, canvas.height);
+    ctx.drawImage(bitmap, 0, 0, canvas.width, canvas.height);
+    bitmap.close();
+    let url = '';
+    for (const quality of [0.85, 0.7, 0.5, 0.3]) {
+      url = canvas.toDataURL('image/jpeg', quality);
+      if (url.length <= DATA_URL_MAX) break;
+    }
+    return url;
   }
 
   // Puts `rec` in place of the first record of db[member] with its id, or appends it, then saves. When
@@ -1109,16 +1442,24 @@
   // unchanged record stores nothing; when storage refuses, the form stays open.
   function replaceEntry(type, fields, rec) {
     const before = db[type];
-    const at = before.indexOf(rec);
+    const at = entryPlace(before, rec);
     const record = formRecord(type, fields, rec);
-    if (at >= 0 && JSON.stringify(record) !== JSON.stringify(rec)) {
+    if (JSON.stringify(record) !== JSON.stringify(rec)) {
       const list = before.slice();
-      list[at] = record;
+      if (at >= 0) list[at] = record; else list.push(record);
       db[type] = list;
       if (!saveWithHistory([historyEntry('edit', type, rec, record)], () => { db[type] = before; })) return;
     }
     closeModal();
     render();
+  }
+
+  // The place of the edited record `rec` in `list`: the same object, else (the database was taken over from
+  // another window while the form was open) the record with its id; -1 when the other window removed it,
+  // and the edited record is then added again rather than lost.
+  function entryPlace(list, rec) {
+    const at = list.indexOf(rec);
+    return at >= 0 ? at : list.findIndex(r => isObject(r) && r.id === rec.id);
   }
 
   // Shows the history of corrections, newest first, each with the fields of the record and, for an edit,
@@ -1235,9 +1576,86 @@
       `<label class="ghost filelabel">${esc(tr('restore'))} <input id="restoreFile" type="file" accept="application/json"></label>` +
       '</div><div class="notice">' +
       bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
-      '</div></div>';
+      '</div></div>' + storagePanel() +
+      `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
+      `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
   }
 
+  // How full the browser's store is, and when the last backups were made.
+  function storagePanel() {
+    const size = (localStorage.getItem(DBKEY) || JSON.stringify(db)).length + DBKEY.length;
+    const limit = storageLimit();
+    const share = limit ? Math.min(100, Math.round(100 * size / limit)) : 0;
+    // Chromium counts two bytes a character.
+    const bytes = chars => fileSize(chars * 2);
+    const times = backupTimes();
+    const when = iso => (iso ? esc(localStamp(iso)) : esc(tr('never')));
+    return `<div class="panel stack" id="storageInfo"><h3>${esc(tr('browserStorage'))}</h3>` +
+      `<div class="progress${share > NEARLY_FULL * 100 ? ' full' : ''}"><i style="width:${share}%"></i></div>` +
+      `<p class="facts" id="storageUse">${esc(tr('database'))}: ${bytes(size)} / ${limit ? bytes(limit) : '?'} (${share}%)</p>` +
+      `<p class="facts" id="lastAuto">${esc(tr('lastAutoBackup'))}: ${when(times.auto)}</p>` +
+      `<p class="facts" id="lastDownload">${esc(tr('lastDownload'))}: ${when(times.download)}</p></div>`;
+  }
+
+  // A size in bytes as KB (whole, rounded up) below one MB, else MB with one decimal.
+  function fileSize(n) {
+    return num(n) >= 1048576 ? (num(n) / 1048576).toFixed(1) + ' MB' : Math.ceil(num(n) / 1024) + ' KB';
+  }
+
+  // Local date and time as YYYY-MM-DD HH:MM.
+  function localStamp(iso) {
+    const d = new Date(iso);
+    if (Number.isNaN(d.getTime())) return '';
+    const two = n => String(n).padStart(2, '0');
+    return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
+  }
+
+  // Fills the automatic-backups panel of the backup page: the data folder and the daily files.
+  async function showAutoBackups() {
+    if (!local.store) return;
+    const list = await autoBackups();
+    const panel = $('#autoBackups');
+    if (!panel) return;
+    const rows = list.map(b => `<tr><td>${esc(backupDate(b.name))}</td><td>${esc(fileSize(b.size))}</td>` +
+      `<td><button type="button" class="ghost autorestore" data-name="${esc(b.name)}">${esc(tr('restoreThis'))}</button></td></tr>`);
+    panel.innerHTML = `<h3>${esc(tr('autoBackups'))}</h3>` +
+      `<p class="facts">${esc(tr('dataFolder'))}: <b id="dataFolder">${esc(local.folder)}</b></p>` +
+      (rows.length
+        ? '<div class="tablewrap"><table><thead><tr>' +
+          `<th>${esc(tr('date'))}</th><th>${esc(tr('size'))}</th><th>${esc(tr('action'))}</th></tr></thead>` +
+          `<tbody>${rows.join('')}</tbody></table></div>`
+        : `<div class="notice">${esc(tr('autoBackupsEmpty'))}</div>`);
+    // The folder may hold newer backups than this browser made (another profile, another window).
+    const newest = list.map(b => b.modified).filter(m => !Number.isNaN(new Date(m).getTime())).sort().at(-1);
+    const mine = backupTimes().auto;
+    if (newest && (!mine || new Date(newest) > new Date(mine))) {
+      $('#lastAuto').textContent = `${tr('lastAutoBackup')}: ${localStamp(newest)}`;
+    }
+    bindPage();
+  }
+
+  // Restores one automatic backup after the user confirms, checked like a chosen file.
+  async function restoreAutoBackup(name, question = 'The data now shown will be replaced.') {
+    if (!confirm(`Restore the automatic backup of ${backupDate(name)}? ${question}`)) return;
+    let text;
+    try {
+      const res = await fetch(LOCAL + 'backups/' + encodeURIComponent(name), { cache: 'no-store' });
+      if (!res.ok) throw new Error(String(res.status));
+      text = await res.text();
+    } catch (e) {
+      alert(INVALID_BACKUP);
+      return;
+    }
+    await restoreText(text);
+  }
+
+  // With no database in this browser and automatic backups in the data folder, offers the newest.
+  async function offerRecovery() {
+    if (localStorage.getItem(DBKEY) !== null) return;
+    const [newest] = await autoBackups();
+    if (!newest || localStorage.getItem(DBKEY) !== null) return;
+    await restoreAutoBackup(newest.name, 'This browser holds no business data yet.');
+  }
   function settings() {
     const s = db.settings;
     const field = (id, key, value) => `<div class="field"><label for="${id}">${esc(tr(key))}</label>` +
@@ -1266,15 +1684,54 @@
     if (saveDB()) alert('Saved');
   }
 
-  // Saves the whole database as an indented JSON file named with the UTC date.
-  function downloadBackup() {
-    const file = new Blob([JSON.stringify(db, null, 2)], { type: 'application/json' });
+  // Saves the whole database as an indented JSON file named with the date, pictures of the store put
+  // inline as data URLs so that the file restores anywhere. The file is built from parts, so pictures
+  // together larger than the browser's longest text still fit.
+  async function downloadBackup() {
+    const mark = 'movra-picture-' + Math.random().toString(36).slice(2) + '-';
+    const inline = [];
+    const copy = clone(db);
+    for (const r of pictured(copy)) {
+      if (typeof r.image !== 'string' || !STORED_PICTURE.test(r.image)) continue;
+      inline.push(r.image);
+      r.image = mark + (inline.length - 1);
+    }
+    const pieces = JSON.stringify(copy, null, 2).split(new RegExp(`"${mark}(\\d+)"`));
+    let missing = 0;
+    for (let i = 1; i < pieces.length; i += 2) {
+      const path = inline[Number(pieces[i])];
+      const url = await pictureDataUrl(path);
+      if (url === null) missing++;
+      pieces[i] = JSON.stringify(url === null ? path : url);
+    }
+    const file = new Blob(pieces, { type: 'application/json' });
     const url = URL.createObjectURL(file);
     const link = document.createElement('a');
     link.href = url;
     link.download = 'Movra-Contractor-Backup-' + today() + '.json';
     link.click();
     URL.revokeObjectURL(url);
+    noteBackup('download');
+    const shown = $('#lastDownload');
+    if (shown) shown.textContent = `${tr('lastDownload')}: ${localStamp(backupTimes().download)}`;
+    if (missing) alert(`Backup saved without ${missing} picture(s) missing from the data folder`);
+  }
+
+  // The stored picture at `path` as a data URL, or null when it cannot be read.
+  async function pictureDataUrl(path) {
+    try {
+      const res = await fetch(path);
+      if (!res.ok) return null;
+      const blob = await res.blob();
+      return await new Promise((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => resolve(reader.result);
+        reader.onerror = reject;
+        reader.readAsDataURL(blob);
+      });
+    } catch (e) {
+      return null;
+    }
   }
 
   // A field that the editors can show too: it converts to a text and to a number without an error.
@@ -1322,33 +1779,39 @@
     input.value = '';
     const reader = new FileReader();
     reader.onerror = () => alert(INVALID_BACKUP);
-    reader.onload = () => {
-      let value;
-      try {
-        value = JSON.parse(reader.result);
-      } catch (err) {
-        value = undefined;
-      }
-      if (!restorable(value)) {
-        alert(INVALID_BACKUP);
-        return;
-      }
-      const previous = db;
-      db = value;
-      try {
-        renderNav();
-        render();
-        if (saveDB(true)) {
-          alert('Backup restored');
-          return;
-        }
-      } catch (err) { /* drawn again from the previous database below */ }
-      db = previous;
+    reader.onload = () => restoreText(reader.result);
+    reader.readAsText(file);
+  }
+
+  // Restores a backup text: parsed, checked, its inline pictures moved into the store when there is one,
+  // drawn, then stored; anything refused puts the previous database back.
+  async function restoreText(text) {
+    let value;
+    try {
+      value = JSON.parse(text);
+    } catch (err) {
+      value = undefined;
+    }
+    if (!restorable(value)) {
+      alert(INVALID_BACKUP);
+      return;
+    }
+    if ((await localAsked).store) await moveInlinePictures(value);
+    const previous = db;
+    db = value;
+    try {
       renderNav();
       render();
-      alert(INVALID_BACKUP);
-    };
-    reader.readAsText(file);
+      if (saveDB(true)) {
+        alert('Backup restored');
+        warnWhenNearlyFull(localStorage.getItem(DBKEY).length);
+        return;
+      }
+    } catch (err) { /* drawn again from the previous database below */ }
+    db = previous;
+    renderNav();
+    render();
+    alert(INVALID_BACKUP);
   }
 
   const PAGES = {
@@ -1688,7 +2151,24 @@
     if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');
     if (localStorage.getItem(AUTHKEY)) $('#loginPage').classList.add('hidden');
     setLang(lang);
+    window.onstorage = followOtherWindow;
     registerWorker();
+    localAsked = askLocal();
+    localAsked.then(startLocal);
+  }
+
+  // With the Launcher's store: an empty browser is offered the newest automatic backup, a stored
+  // database moves its inline pictures into the store and is backed up, and the backup page shows the
+  // folder.
+  async function startLocal() {
+    if (!local.store) return;
+    if (page === 'backup') render();
+    if (localStorage.getItem(DBKEY) === null) {
+      await offerRecovery();
+      return;
+    }
+    await migrateInlinePictures();
+    scheduleAutoBackup();
   }
 
   start();

@@ -39,6 +39,8 @@ function unredirected(response) {
 }
 
 self.addEventListener('fetch', (event) => {
+  // The Launcher's local store is never cached: the browser asks it directly.
+  if (new URL(event.request.url).pathname.startsWith('/local/')) return;
   event.respondWith(
     caches.match(event.request).then((stored) => {
       if (!stored) return fetch(event.request);

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cerrno>
 #include <chrono>
 #include <map>
@@ -14,7 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "common/sha256.hpp"
 #include "launcher/asset_server.hpp"
+#include "launcher/local_store.hpp"
 
 namespace movra {
 namespace {
@@ -534,6 +537,159 @@ TEST(AssetServer, RestartsAtOnceOnThePortItServedAndClosed) {
     auto reply = client.read();
     ASSERT_TRUE(reply);
     EXPECT_EQ(reply->status, 200);
+}
+
+// ---- The local store through the session ------------------------------------------------------
+
+// A server with the local store over a temporary documents folder.
+struct StoreServing {
+    StoreServing() {
+        char pattern[] = "/tmp/movra-session.XXXXXX";
+        root = ::mkdtemp(pattern);
+        ::setenv("XDG_DOCUMENTS_DIR", root.c_str(), 1);
+        listening = server.listen("127.0.0.1", 0);
+        server.serveInBackground();
+    }
+    ~StoreServing() {
+        server.close();
+        std::system(("rm -rf '" + root + "'").c_str());
+    }
+    std::uint16_t port() const { return server.port(); }
+
+    std::string root;
+    LocalStore store{systemPlatform()};
+    AssetServer server{tree(), 10s, &store};
+    bool listening = false;
+};
+
+std::string localPut(const std::string& target, const std::string& body, const std::string& extra = "") {
+    return "PUT " + target + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nOrigin: http://127.0.0.1:19744\r\n" +
+           "X-Movra-Local: 1\r\nContent-Length: " + std::to_string(body.size()) + "\r\n" + extra + "\r\n" + body;
+}
+
+std::string localGet(const std::string& target) {
+    return "GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\n\r\n";
+}
+
+TEST(LocalStoreSession, StoresAPictureOfSomeMegabytesAndServesItBack) {
+    StoreServing serving;
+    ASSERT_TRUE(serving.listening);
+    std::string photo(6 * 1024 * 1024, '\0');
+    for (std::size_t i = 0; i < photo.size(); ++i) photo[i] = static_cast<char>(i * 7919 % 251);
+    const std::string target = "/local/pictures/" + sha256Hex(photo) + ".jpg";
+
+    Client client(serving.port());
+    client.send(localPut(target, photo));
+    auto stored = client.read();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 201);
+    EXPECT_EQ(stored->header("connection"), "");
+
+    client.send(localGet(target));  // on the same kept-alive connection
+    auto read = client.read();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->status, 200);
+    EXPECT_EQ(read->header("content-type"), "image/jpeg");
+    EXPECT_EQ(read->header("cache-control"), "public, max-age=31536000, immutable");
+    EXPECT_TRUE(read->body == photo);
+
+    // The asset answers go on as before on the same connection.
+    client.send(get("/app.js"));
+    auto asset = client.read();
+    ASSERT_TRUE(asset);
+    EXPECT_EQ(asset->body, "abcdefghijklmnopqrstuvwxyz");
+}
+
+TEST(LocalStoreSession, ReadsAChunkedBackupToItsEnd) {
+    StoreServing serving;
+    std::string database = "{\"projects\":[";
+    while (database.size() < 3 * 1024 * 1024) database += "{\"name\":\"\xe0\xa6\x95\xe0\xa6\xbe\xe0\xa6\x9c\"},";
+    database += "{}]}";
+    std::string chunked;
+    for (std::size_t at = 0; at < database.size(); at += 100000) {
+        const std::string piece = database.substr(at, 100000);
+        char size[16];
+        std::snprintf(size, sizeof size, "%zx\r\n", piece.size());
+        chunked += size + piece + "\r\n";
+    }
+    chunked += "0\r\n\r\n";
+
+    Client client(serving.port());
+    client.send("PUT /local/backups/auto HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nOrigin: http://127.0.0.1:19744\r\n"
+                "X-Movra-Local: 1\r\nTransfer-Encoding: chunked\r\n\r\n" + chunked);
+    auto stored = client.read();
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, 201);
+    const std::string name = "auto-" + systemPlatform().localDate() + ".json";
+    EXPECT_EQ(stored->body, "{\"name\":\"" + name + "\",\"size\":" + std::to_string(database.size()) + "}");
+    client.send(localGet("/local/backups/" + name));
+    auto read = client.read();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(read->body == database);
+}
+
+TEST(LocalStoreSession, RefusesByTheHeadWithoutReadingTheBody) {
+    StoreServing serving;
+    const std::string name = "/local/pictures/" + std::string(64, 'a') + ".png";
+    const struct {
+        const char* name;
+        std::string head;
+        int status;
+    } kCases[] = {
+        {"picture over 25 MiB",
+         "PUT " + name + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nOrigin: http://127.0.0.1:19744\r\n"
+         "X-Movra-Local: 1\r\nContent-Length: 26214401\r\n\r\n", 413},
+        {"backup over 64 MiB",
+         "PUT /local/backups/auto HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nOrigin: http://127.0.0.1:19744\r\n"
+         "X-Movra-Local: 1\r\nContent-Length: 67108865\r\n\r\n", 413},
+        {"a status with a body over 1 MiB",
+         "GET /local/status HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nContent-Length: 1048577\r\n\r\n", 413},
+        {"no Origin, expecting to continue",
+         "PUT " + name + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nX-Movra-Local: 1\r\n"
+         "Expect: 100-continue\r\nContent-Length: 20000000\r\n\r\n", 403},
+        {"wrong Host", "PUT /local/backups/auto HTTP/1.1\r\nHost: localhost:19744\r\nContent-Length: 5000000\r\n\r\n",
+         403},
+        {"svg", "PUT /local/pictures/" + std::string(64, 'a') + ".svg HTTP/1.1\r\nHost: 127.0.0.1:19744\r\n"
+         "Origin: http://127.0.0.1:19744\r\nX-Movra-Local: 1\r\nContent-Length: 5000000\r\n\r\n", 400},
+        {"preflight", "OPTIONS " + name + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nOrigin: http://evil.example\r\n"
+         "Access-Control-Request-Method: PUT\r\n\r\n", 405},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        Client client(serving.port());
+        client.send(c.head);
+        auto reply = client.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, c.status);
+        EXPECT_EQ(reply->header("access-control-allow-origin"), "");
+        if (c.status != 405) {
+            EXPECT_EQ(reply->header("connection"), "close");
+            client.shutdownSending();
+            EXPECT_TRUE(client.waitForClose());
+        }
+    }
+    EXPECT_TRUE(systemPlatform().listFolder(serving.root + "/Movra Contractor/Pictures").empty());
+}
+
+TEST(LocalStoreSession, OtherAddressesKeepTheirOneMebibyteLimit) {
+    StoreServing serving;
+    for (const char* target : {"/app.js", "/local", "/%6cocal/status", "/pictures/x.png"}) {
+        SCOPED_TRACE(target);
+        Client client(serving.port());
+        client.send(std::string("PUT ") + target + " HTTP/1.1\r\nHost: 127.0.0.1:19744\r\nContent-Length: 2000000\r\n\r\n");
+        auto reply = client.read();
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->status, 413);
+        EXPECT_EQ(reply->body, "413 Content Too Large\n");
+    }
+    // Without a store, /local/ targets are assets like any other.
+    Serving plain;
+    Client client(plain.port());
+    client.send(localGet("/local/status"));
+    auto reply = client.read();
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(reply->status, 404);
+    EXPECT_EQ(reply->body, "404 page not found\n");
 }
 
 }  // namespace

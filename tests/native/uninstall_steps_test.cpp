@@ -54,11 +54,11 @@ TEST(RunUninstaller, RemovesProgramShortcutsAndEntryThenHandsOffItsOwnFile) {
         const std::string copy = i.temp + "\\movra-uninstall-4242.exe";
         const std::vector<std::string> expected = {
             "probe 19744",
-            "rm " + i.launcher,
+            "remove " + i.launcher,
             "env USERPROFILE",
             "env APPDATA",
-            "rm " + i.desktop,
-            "rm " + i.startMenu,
+            "remove " + i.desktop,
+            "remove " + i.startMenu,
             "reg delete " + kKey,
             "temp",
             "copy " + i.uninstaller + " -> " + copy,
@@ -158,7 +158,7 @@ TEST(RunUninstaller, LeavesShortcutsAloneWhenTheUserFoldersAreUnknown) {
     setUp(platform, i);
     platform.variables.clear();
     EXPECT_EQ(runUninstaller(platform, {"/quiet"}), kUninstalled);
-    EXPECT_EQ(platform.callsStarting("rm "), std::vector<std::string>{"rm " + i.launcher});
+    EXPECT_EQ(platform.callsStarting("remove "), std::vector<std::string>{"remove " + i.launcher});
 }
 
 TEST(RunUninstaller, FinishRemovesTheUninstallerOnceItHasEnded) {
@@ -177,7 +177,7 @@ TEST(RunUninstaller, FinishRemovesTheUninstallerOnceItHasEnded) {
         std::vector<std::string> flowStart;  // the first calls
         std::size_t removeAttempts;
     };
-    const std::vector<std::string> kWaitThenRemove = {"open process 77", "wait 77", "rm " + i.uninstaller};
+    const std::vector<std::string> kWaitThenRemove = {"open process 77", "wait 77", "remove " + i.uninstaller};
     const std::vector<std::string> finishArgs = {"/finish", i.uninstaller, "77"};
     const FinishCase cases[] = {
         {"profile kept: the install folder stays", finishArgs, withProfile, {77}, {}, kUninstalled,
@@ -185,7 +185,7 @@ TEST(RunUninstaller, FinishRemovesTheUninstallerOnceItHasEnded) {
         {"nothing else there: install folder and maker's folder go", finishArgs, bare, {77}, {}, kUninstalled, {},
          kWaitThenRemove, 1},
         {"original already ended", finishArgs, bare, {}, {}, kUninstalled, {},
-         {"open process 77", "wait none", "rm " + i.uninstaller}, 1},
+         {"open process 77", "wait none", "remove " + i.uninstaller}, 1},
         {"file held: tried for ten seconds, then given up", finishArgs, bare, {77}, {i.uninstaller}, kLeftSomething,
          {vantrel, i.folder, i.uninstaller}, kWaitThenRemove, 100},
         {"another file name: refused", {"/finish", i.launcher, "77"}, bare, {77}, {}, kBadArguments, bare, {}, 0},
@@ -206,7 +206,7 @@ TEST(RunUninstaller, FinishRemovesTheUninstallerOnceItHasEnded) {
         ASSERT_GE(platform.calls.size(), c.flowStart.size());
         EXPECT_EQ(std::vector<std::string>(platform.calls.begin(), platform.calls.begin() + c.flowStart.size()),
                   c.flowStart);
-        EXPECT_EQ(platform.callsStarting("rm ").size(), c.removeAttempts);
+        EXPECT_EQ(platform.callsStarting("remove ").size(), c.removeAttempts);
         EXPECT_EQ(platform.existing, c.left);
         EXPECT_TRUE(platform.messages.empty());
         if (c.status == kBadArguments) {

@@ -28,9 +28,10 @@ function fixture(tag, { low = 0 } = {}) {
   };
 }
 
+// The file format as a published site keeps it: pictures inline (local_store.test.js covers the store).
 async function open(t, db, options = {}) {
   return app.open(t, {
-    signedIn: true, ...options,
+    signedIn: true, store: false, ...options,
     storage: { [KEYS.lang]: 'en', ...(db ? { [KEYS.db]: db } : {}), ...options.storage }
   });
 }
@@ -274,7 +275,7 @@ test('backup and settings pages: markup in both languages', async t => {
     const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel');
     assert.equal((await label.textContent()).trim(), rest);
     assert.deepEqual(await label.locator('input').evaluate(e => [e.id, e.type, e.accept]), ['restoreFile', 'file', 'application/json']);
-    assert.equal(await page.locator('#main .panel > .notice').textContent(), note);
+    assert.equal(await page.locator('#main .panel > .notice').first().textContent(), note);
 
     await go(page, 'settings');
     assert.deepEqual(await page.locator('#main .pagehead h2, #main .pagehead p').allTextContents(), [sTitle, sSub]);

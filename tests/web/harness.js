@@ -83,17 +83,24 @@ async function startLauncher({ timeoutMs = 15000 } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'movra-web-'));
   const bin = path.join(dir, 'bin');
   const data = path.join(dir, 'data');
+  const home = path.join(dir, 'home');
+  const documents = path.join(home, 'Documents');
   fs.mkdirSync(bin);
   fs.mkdirSync(data);
+  fs.mkdirSync(documents, { recursive: true });
   writeFakeBrowsers(bin);
+  // A private home and documents folder: the Launcher's data folder never lands in a real ~/Documents.
   const child = spawn(LAUNCHER, [], {
     detached: true,
     stdio: 'ignore',
-    env: { ...process.env, PATH: `${bin}:${process.env.PATH}`, XDG_DATA_HOME: data }
+    env: {
+      ...process.env, PATH: `${bin}:${process.env.PATH}`, XDG_DATA_HOME: data, HOME: home,
+      XDG_DOCUMENTS_DIR: documents, XDG_CONFIG_HOME: path.join(home, '.config')
+    }
   });
   let exited = null;
   child.on('exit', (code, signal) => { exited = { code, signal }; });
-  const handle = { child, dir, bin, data };
+  const handle = { child, dir, bin, data, documents, folder: path.join(documents, 'Movra Contractor') };
   const deadline = Date.now() + timeoutMs;
   while (!(await serverAnswers())) {
     if (exited) {
@@ -157,6 +164,9 @@ function launchBrowser() {
 //   allowPageErrors: true lets the test pass despite uncaught errors in the page; they are recorded in
 //               page.errors either way.
 //   context:    further browser-context options.
+//   beforeLoad: an async function given the page, run right before the first load (e.g. page.route).
+//   store:      false answers every /local/ address with 404, as a published web site does: the page
+//               runs without the Launcher's store (pictures stay data URLs, no automatic backups).
 // The context closes when the test ends; an uncaught error in the page then fails the test.
 async function openPage(browser, t, options = {}) {
   const context = await browser.newContext({
@@ -194,6 +204,7 @@ async function openPage(browser, t, options = {}) {
       for (const [k, v] of list) localStorage.setItem(k, v);
     }, entries);
   }
+  if (options.store === false) await withoutStore(context);
   if (options.config) await overrideConfig(page, options.config);
   if (options.internals) await exposeInternals(page, options.internals);
   if (options.clock !== undefined) {
@@ -202,9 +213,16 @@ async function openPage(browser, t, options = {}) {
     await page.clock.install({ time: time - 1000 });
     await page.clock.pauseAt(time);
   }
+  if (options.beforeLoad) await options.beforeLoad(page);
   await page.goto(BASE + (options.path || ''));
   if (seeding) await seeding.dispose();
   return page;
+}
+
+// Answers the Launcher's /local/ addresses with 404 in the context, as a static web site would.
+async function withoutStore(context) {
+  await context.route(url => new URL(url).pathname.startsWith('/local/'),
+    route => route.fulfill({ status: 404, contentType: 'text/plain', body: 'Not Found' }));
 }
 
 // Lays members over window.MOVRA_CONFIG by appending an assignment to the served config.js.
@@ -258,6 +276,13 @@ function fillStorage(page, key = 'test_filler') {
   }, key);
 }
 
+// Removes every file in the data folder's Backups folder; the folder stays.
+function clearBackups(handle) {
+  const backups = path.join(handle.folder, 'Backups');
+  if (!fs.existsSync(backups)) return;
+  for (const f of fs.readdirSync(backups)) fs.rmSync(path.join(backups, f), { recursive: true, force: true });
+}
+
 // Registers the per-file hooks and returns { open(t, options), browser(), launcher() }.
 function setup() {
   let launcher = null;
@@ -270,8 +295,14 @@ function setup() {
     if (browser) await browser.close();
     stopLauncher(launcher);
   });
+  // Every test starts as on a fresh machine: the automatic backups of earlier tests in the file are
+  // removed (the pictures stay: their names are their content). `keepBackups` keeps them.
+  const open = (t, options = {}) => {
+    if (launcher && !options.keepBackups) clearBackups(launcher);
+    return openPage(browser, t, options);
+  };
   return {
-    open: (t, options) => openPage(browser, t, options),
+    open,
     browser: () => browser,
     launcher: () => launcher
   };
@@ -279,6 +310,6 @@ function setup() {
 
 module.exports = {
   BASE, ROOT, KEYS,
-  setup, startLauncher, stopLauncher, browserCalls, launchBrowser, openPage,
-  overrideConfig, exposeInternals, storage, storedDB, fillStorage, sleep
+  setup, startLauncher, stopLauncher, clearBackups, browserCalls, launchBrowser, openPage,
+  overrideConfig, exposeInternals, withoutStore, storage, storedDB, fillStorage, sleep
 };

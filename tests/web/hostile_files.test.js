@@ -6,7 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storage, fillStorage } = require('./harness');
+const { setup, KEYS, storage, fillStorage, sleep } = require('./harness');
 const { PAGE_IDS, restoreFile } = require('./hostile_helpers');
 const { corpus } = require('./hostile_corpus');
 
@@ -138,7 +138,9 @@ async function demoBackup(page) {
 }
 
 test('a generated corpus of broken backups: each restored whole or refused, nothing lost, every page still draws', async t => {
-  const page = await app.open(t, { signedIn: true, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
+  // Without the Launcher's store: its backup page shows the data folder as it changes (automatic backups
+  // written meanwhile), which would read as a page changed by a refused file.
+  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
   const base = await demoBackup(page);
   const files = corpus(base);
   const tally = {};
@@ -214,7 +216,8 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
 });
 
 test('files of 20 MB are refused, as storage cannot hold them, and nothing is lost; a file just under the limit is restored', async t => {
-  const page = await app.open(t, { signedIn: true, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
+  // A published site: with the Launcher's store the 20 MB picture would move into the data folder.
+  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
   await page.locator('#nav [data-page="backup"]').click();
   const base = await demoBackup(page);
   // The demo set, stored once, is what every refusal must leave.
@@ -242,7 +245,14 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
   await t.test('just under the limit', async () => {
     const room = 5000000 - before.length;
     const file = JSON.stringify({ ...demo, notes: 'x'.repeat(room) }, null, 2);
-    assert.equal(await restoreFile(page, file), 'Backup restored');
+    // Restored, then the once-a-session warning that storage is nearly full.
+    const count = page.dialogs.length;
+    await page.locator('#restoreFile').setInputFiles({ name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(file) });
+    for (const end = Date.now() + 120000; Date.now() < end && page.dialogs.length < count + 2;) await sleep(25);
+    const [restored, warning, ...more] = page.dialogs.slice(count).map(d => d.message);
+    assert.equal(restored, 'Backup restored');
+    assert.match(warning, /^Browser storage is 9\d% full\./);
+    assert.deepEqual(more, []);
     const stored = (await storage(page))[KEYS.db];
     assert.equal(stored, JSON.stringify(JSON.parse(file)));
     await page.reload();

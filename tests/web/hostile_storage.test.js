@@ -26,7 +26,7 @@ const inputs = (page, sel) => page.locator(sel).evaluate(f =>
   Array.from(f.querySelectorAll('input:not([type=file]), select'), i => [i.id, i.value]));
 
 test('a database close to the storage limit, then a picture: told, form open, nothing stored lost', async t => {
-  const page = await app.open(t, { signedIn: true, internals: ['db'], storage: { [KEYS.lang]: 'en' } });
+  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'en' } });
   const demo = await page.evaluate(() => window.__app.db);
 
   // The most the database entry can hold beside the other entries; the database is built to leave
@@ -90,7 +90,10 @@ test('a database close to the storage limit, then a picture: told, form open, no
     await choosePicture(page, '#mimg', '#mprev', small);
     const count = page.dialogs.length;
     await page.locator('#materialForm button[type="submit"]').click();
-    assert.equal(page.dialogs.length, count, 'no message');
+    const [warning, ...more] = page.dialogs.slice(count).map(d => d.message);
+    assert.match(warning, /^Browser storage is (9\d|100)% full\. Download a backup; large pictures may no longer fit\.$/,
+      'the first save over 80 % of the limit says so');
+    assert.deepEqual(more, []);
     assert.equal(await page.locator('#modalRoot').innerHTML(), '');
     assert.equal(await page.locator('#materialTable tbody tr').first().locator('img').getAttribute('src'), dataUrl(small));
     const now = JSON.parse(await stored());
@@ -98,13 +101,15 @@ test('a database close to the storage limit, then a picture: told, form open, no
     assert.equal(now.materials[0].note, 'নতুন ছবি');
   });
 
-  await t.test('a quick-add record still saves', async () => {
+  await t.test('a quick-add record still saves, without a second warning', async () => {
+    const count = page.dialogs.length;
     await go(page, 'expenses');
     await page.locator('[data-addsimple="expenses"]').click();
     for (const [k, v] of [['project', 'নতুন সাইট'], ['category', 'পরিবহন'], ['note', 'ট্রাক'], ['amount', '1200']]) await page.locator('#f_' + k).fill(v);
     await page.locator('#simpleForm button[type="submit"]').click();
     assert.equal(await page.locator('#modalRoot').innerHTML(), '');
     assert.equal(JSON.parse(await stored()).expenses.length, db.expenses.length + 1);
+    assert.equal(page.dialogs.length, count, 'warned once a session');
   });
 
   await t.test('after a reload every stored picture and record is there', async () => {

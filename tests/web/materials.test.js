@@ -19,7 +19,7 @@ const material = (id, fields) => ({
 async function materialsPage(t, db, options = {}) {
   const seed = { [KEYS.lang]: options.lang || 'bn' };
   if (db) seed[KEYS.db] = db;
-  const page = await app.open(t, { signedIn: true, ...options, storage: seed });
+  const page = await app.open(t, { signedIn: true, store: false, ...options, storage: seed });
   await goTo(page, 'materials');
   return page;
 }

@@ -22,7 +22,7 @@ const project = (id, fields) => ({
 async function projectsPage(t, db, options = {}) {
   const seed = { [KEYS.lang]: options.lang || 'bn' };
   if (db) seed[KEYS.db] = db;
-  const page = await app.open(t, { signedIn: true, ...options, storage: seed });
+  const page = await app.open(t, { signedIn: true, store: false, ...options, storage: seed });
   await goTo(page, 'projects');
   return page;
 }

@@ -93,7 +93,7 @@ cleanup() {
     for pid in $(jobs -p); do wait "$pid" 2>/dev/null; done
     timeout 30 wineserver -w 2>/dev/null
     for pid in $(prefix_pids ""); do kill "$pid" 2>/dev/null; done
-    rm -rf "$work"
+    [ -n "${MOVRA_KEEP_WINE:-}" ] || rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -381,6 +381,83 @@ touch "$edge_dir/release"
 check "quick restart: the Launcher ends when its browser ends" job_ends_within "$restarted" 20
 release_browsers
 launchers_end_within 10 || end_launchers
+
+
+# ---- Local store
+
+# The data folder under Documents as Windows names it, pictures and a daily
+# backup written and read back through the Launcher, and the fallback under
+# LOCALAPPDATA when Documents cannot hold the folder.
+local_store_checks() {
+    local user=$1 name=$2 expected_folder=$3 linux_folder=$4 fallback=$5
+    local origin="http://127.0.0.1:19744" answer="$work/store-answer" status
+    local edge_record="$edge_dir/calls/$(($(records "$edge_dir") + 1))"
+    mkdir -p "$drive_c/users/$user/Documents"
+    wine reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders' /v Personal \
+        /t REG_EXPAND_SZ /d "C:\\users\\$user\\Documents" /f >>"$work/wine.log" 2>&1
+    set_user "$user" local "$(win_path "$launcher_exe")"
+    "${as_user[@]}" >>"$work/wine.log" 2>&1 &
+    local launcher=$!
+    wait_for "$edge_record.args" 30
+
+    store_curl() {  # store_curl ARGS...: the status, the body in $answer
+        curl -sS --noproxy '*' --max-time 20 -o "$answer" -w '%{http_code}' "$@"
+    }
+    local folder_json=${expected_folder//\\/\\\\}
+    status=$(store_curl http://127.0.0.1:19744/local/status)
+    check "$name: /local/status names the data folder" \
+        grep -qF "{\"store\":true,\"folder\":\"$folder_json\",\"fallback\":$fallback," "$answer"
+    grep -qF "\"fallback\":$fallback," "$answer" || { echo "#   status answered ${status:-nothing}:"; sed 's/^/#     /' "$answer"; echo; }
+
+    local picture="$work/picture.jpg"
+    head -c 3000000 /dev/urandom >"$picture"
+    local hash
+    hash=$(sha256sum "$picture" | cut -d' ' -f1)
+    status=$(store_curl -X PUT -H "Origin: $origin" -H "X-Movra-Local: 1" --data-binary "@$picture" \
+        "http://127.0.0.1:19744/local/pictures/$hash.jpg")
+    check "$name: a 3 MB picture is stored (201)" [ "$status" = 201 ]
+    check "$name: the picture lies in Pictures byte for byte" cmp -s "$picture" "$linux_folder/Pictures/$hash.jpg"
+    check "$name: the picture is read back" serves "/local/pictures/$hash.jpg" "$picture"
+    status=$(store_curl -X PUT -H "Origin: http://localhost:19744" -H "X-Movra-Local: 1" --data-binary "@$picture" \
+        "http://127.0.0.1:19744/local/pictures/$hash.jpg")
+    check "$name: a write from another origin is refused (403)" [ "$status" = 403 ]
+
+    local backup="$work/backup.json" before today
+    printf '{"projects":[{"id":"p1","name":"%s"}],"settings":{}}' "$user" >"$backup"
+    before=$(date +%F)
+    status=$(store_curl -X PUT -H "Origin: $origin" -H "X-Movra-Local: 1" --data-binary "@$backup" \
+        http://127.0.0.1:19744/local/backups/auto)
+    today=$(sed -n 's/^{"name":"auto-\([0-9-]*\)\.json".*/\1/p' "$answer")
+    check "$name: the daily backup is written (201) under today's local date" \
+        [ "$status" = 201 -a \( "$today" = "$before" -o "$today" = "$(date +%F)" \) ]
+    check "$name: Backups holds auto-$today.json byte for byte" cmp -s "$backup" "$linux_folder/Backups/auto-$today.json"
+    status=$(store_curl http://127.0.0.1:19744/local/backups/)
+    check "$name: the backup list names it" grep -qE "^\[\{\"name\":\"auto-$today.json\",\"size\":$(stat -c %s "$backup"),\"modified\":\"[0-9-]{10}T[0-9:]{8}Z\"\}\]$" "$answer"
+    check "$name: the backup is read back" serves "/local/backups/auto-$today.json" "$backup"
+    check "$name: nothing else is left in the data folder" \
+        [ "$(cd "$linux_folder" && find . | sort | tr '\n' ' ')" = ". ./Backups ./Backups/auto-$today.json ./Pictures ./Pictures/$hash.jpg " ]
+
+    touch "$edge_dir/release"
+    check "$name: the Launcher ends when its browser ends" job_ends_within "$launcher" 20
+    release_browsers
+    launchers_end_within 10 || end_launchers
+}
+
+echo "# Local store"
+# Wine names C:\users\<Linux user>\Documents, a link to the Linux home, as
+# every user's Documents folder whatever USERPROFILE says: that link becomes a
+# real folder, and each test user's Documents is set in the registry, as a
+# redirected Documents folder is on Windows.
+wine_documents="$drive_c/users/$(id -un)/Documents"
+[ -L "$wine_documents" ] && rm -f "$wine_documents" && mkdir -p "$wine_documents"
+local_store_checks "$user1" "data folder under Documents" \
+    "C:\\users\\$user1\\Documents\\Movra Contractor" "$drive_c/users/$user1/Documents/Movra Contractor" false
+# A file where the data folder would be: the folder cannot be made there.
+mkdir -p "$drive_c/users/$user2/Documents"
+printf 'not a folder' >"$drive_c/users/$user2/Documents/Movra Contractor"
+local_store_checks "$user2" "Documents unusable" \
+    "C:\\users\\$user2\\AppData\\Local\\Vantrel\\ContractorManager\\Movra Contractor" \
+    "$drive_c/users/$user2/AppData/Local/Vantrel/ContractorManager/Movra Contractor" true
 
 check "no Launcher fell back to the URL handler" [ "$(records "$handler_dir")" -eq 0 ]
 
