@@ -6,6 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { setup, KEYS, storedDB, fillStorage, sleep } = require('./harness');
+const { recordWindows } = require('./readers');
 
 const app = setup();
 
@@ -515,22 +516,6 @@ test('CSV export on every table page', async t => {
   assert.deepEqual(rows.slice(1).map(r => [r[0], r[8]]), [['PRJ-2', '-200000']], 'the cards shown; a negative due stays a number');
 });
 
-// Replaces window.open with a recorder like the quotation test: each call's arguments and each print.
-function recordWindows(page, blocked = false) {
-  return page.evaluate(isBlocked => {
-    const realOpen = window.open;
-    window.opened = [];
-    window.open = function (...args) {
-      const entry = { args, printed: [] };
-      window.opened.push(entry);
-      if (isBlocked) return null;
-      const win = realOpen.apply(window, args);
-      win.print = () => entry.printed.push(win.document.documentElement.outerHTML);
-      return win;
-    };
-  }, blocked);
-}
-
 for (const lang of ['en', 'bn']) {
   test(`the printed report: figures, project lines and client dues in the current language, every text escaped (${lang})`, async t => {
     const db = ledgerDB();
@@ -584,7 +569,7 @@ for (const lang of ['en', 'bn']) {
 test('the report print with a blocked pop-up does nothing', async t => {
   const page = await open(t);
   await go(page, 'reports');
-  await recordWindows(page, true);
+  await recordWindows(page, { blocked: true });
   const before = await page.locator('#main').innerHTML();
   await page.locator('#printReport').click();
   assert.equal((await page.evaluate(() => window.opened)).length, 1);

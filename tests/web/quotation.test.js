@@ -4,6 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage } = require('./harness');
+const { recordWindows } = require('./readers');
 
 const app = setup();
 
@@ -27,24 +28,6 @@ const DB = {
     { id: 'EST-3', date: '2026-01-01', project: 'City Market', item: 'Tiles', unit: 'sft', qty: 1e21, rate: 190, total: '1900' }
   ]
 };
-
-// Replaces window.open in the page with a recorder: each call's arguments, and in the window it opens,
-// `print` replaced before the window's own script can call it. Each print call records the document as
-// it stood then.
-function recordWindows(page, { blocked = false } = {}) {
-  return page.evaluate(isBlocked => {
-    const realOpen = window.open;
-    window.opened = [];
-    window.open = function (...args) {
-      const entry = { args, printed: [] };
-      window.opened.push(entry);
-      if (isBlocked) return null;
-      const win = realOpen.apply(window, args);
-      win.print = () => entry.printed.push(win.document.documentElement.outerHTML);
-      return win;
-    };
-  }, blocked);
-}
 
 async function openQuotation(t, lang, db = DB) {
   const page = await app.open(t, {

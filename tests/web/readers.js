@@ -84,7 +84,25 @@ function allowStorage(page) {
 const editorValues = page => page.locator('#modalRoot form').evaluate(f =>
   Object.fromEntries(Array.from(f.querySelectorAll('input:not([type=file]), select')).map(i => [i.id, i.value])));
 
+// Replaces window.open in the page with a recorder: each call's arguments, and in the window it opens,
+// `print` replaced before the window's own script can call it. Each print call records the document as
+// it stood then.
+function recordWindows(page, { blocked = false } = {}) {
+  return page.evaluate(isBlocked => {
+    const realOpen = window.open;
+    window.opened = [];
+    window.open = function (...args) {
+      const entry = { args, printed: [] };
+      window.opened.push(entry);
+      if (isBlocked) return null;
+      const win = realOpen.apply(window, args);
+      win.print = () => entry.printed.push(win.document.documentElement.outerHTML);
+      return win;
+    };
+  }, blocked);
+}
+
 module.exports = {
   tk, fixture, dataUrl, statCards, alertRows, projectCards, materialRows, badge, goTo,
-  refuseStorage, allowStorage, editorValues
+  refuseStorage, allowStorage, editorValues, recordWindows
 };
