@@ -301,7 +301,7 @@ def main():
     tmp.chmod(0o755)  # nginx's workers read the tree as another user
     web = tmp / "web"
     shutil.copytree(args.web, web)
-    files = [(p, (web / p.lstrip("/")).stat().st_size) for p in ("/index.html", "/app.js", args.picture)]
+    files = [(p, (web / p.lstrip("/")).stat().st_size) for p in ("/index.html", "/js/pages/ledgers.js", args.picture)]
     # "/" names index.html on every server; the file itself is asked for by its
     # folder, as the browser does (our server redirects /index.html to ./).
     files[0] = ("/", files[0][1])
@@ -324,8 +324,8 @@ def main():
         for name, port in ports.items():
             if not wait_for_port(port):
                 raise RuntimeError(f"{name} does not listen on {port}")
-            if not first_answer(port, "/app.js"):
-                raise RuntimeError(f"{name} does not answer /app.js")
+            if not first_answer(port, "/js/pages/ledgers.js"):
+                raise RuntimeError(f"{name} does not answer /js/pages/ledgers.js")
         idle_hwm, idle_rss = launcher.peak_memory_kib()
 
         only = [s for s in args.only.split(",") if s] or list(SERVERS)

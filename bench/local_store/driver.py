@@ -122,8 +122,8 @@ def main():
             alone = []
             until = time.perf_counter() + 3
             while time.perf_counter() < until:
-                alone.append(timed(lambda: get(reader, "/app.js"))[0])
-            row("GET /app.js, nothing else running", alone, 0)
+                alone.append(timed(lambda: get(reader, "/js/pages/ledgers.js"))[0])
+            row("GET /js/pages/ledgers.js, nothing else running", alone, 0)
             big = [os.urandom(25 * 1024 * 1024 - 1) for _ in range(4)]
             page_times = []
             done = threading.Event()
@@ -137,9 +137,9 @@ def main():
             thread = threading.Thread(target=uploads)
             thread.start()
             while not done.is_set():
-                page_times.append(timed(lambda: get(reader, "/app.js"))[0])
+                page_times.append(timed(lambda: get(reader, "/js/pages/ledgers.js"))[0])
             thread.join()
-            row("GET /app.js during 25 MiB uploads", page_times, 0)
+            row("GET /js/pages/ledgers.js during 25 MiB uploads", page_times, 0)
         finally:
             launcher.terminate()
             launcher.wait()

@@ -156,8 +156,8 @@ function launchBrowser() {
 //   timezone:   a time-zone id such as 'Asia/Dhaka'.
 //   viewport:   { width, height }, default 1280 x 800.
 //   config:     members laid over the web configuration (config.js is intercepted).
-//   internals:  names of app.js closure members (functions, constants, variables) made readable as
-//               window.__app.<name>; prefer what the page shows, use this where nothing shows yet.
+//   internals:  names of members the page's modules export (functions, constants, variables) made
+//               readable as window.__app.<name>; prefer what the page shows, use this where nothing shows yet.
 //   dialogs:    'accept' (default) or 'dismiss' for alerts and confirmations; each is recorded in
 //               page.dialogs as { type, message }.
 //   path:       address relative to the server root, default ''.
@@ -172,7 +172,7 @@ async function openPage(browser, t, options = {}) {
   const context = await browser.newContext({
     viewport: options.viewport || { width: 1280, height: 800 },
     timezoneId: options.timezone,
-    // Routes that rewrite config.js or app.js never see what the service worker answers from its
+    // Routes that rewrite config.js or js/main.js never see what the service worker answers from its
     // cache on a reload, so those contexts keep the worker out unless the test asks otherwise.
     ...(options.config || options.internals ? { serviceWorkers: 'block' } : {}),
     ...options.context
@@ -234,19 +234,37 @@ async function overrideConfig(page, members) {
   });
 }
 
-// Makes closure members of app.js readable as window.__app.<name> (live getters). It inserts the
-// getters right before the final `start();` call of the served app.js.
+// Makes members that the page's modules export readable as window.__app.<name> (live getters). It
+// puts, at the top of the served js/main.js, a namespace import of every module under web/js and the
+// getters, so they exist before the page starts.
 async function exposeInternals(page, names) {
   for (const n of names) if (!/^[A-Za-z_$][\w$]*$/.test(n)) throw new Error(`not a name: ${n}`);
-  await page.route('**/app.js', async route => {
+  const modules = pageModules().map(m => `./${m.slice('js/'.length)}`);
+  const prologue = modules.map((m, i) => `import * as __m${i} from '${m}';`).join('\n') + '\n' +
+    `window.__app = {};\n` +
+    `for (const n of ${JSON.stringify(names)}) {\n` +
+    `  const m = [${modules.map((m, i) => `__m${i}`).join(', ')}].find(x => n in x);\n` +
+    "  if (!m) throw new Error('no module exports ' + n);\n" +
+    '  Object.defineProperty(window.__app, n, { get: () => m[n], enumerable: true });\n' +
+    '}\n';
+  await page.route('**/js/main.js', async route => {
     const response = await route.fetch();
-    const source = await response.text();
-    const anchor = source.lastIndexOf('\n  start();');
-    if (anchor < 0) throw new Error('app.js: the start() call was not found');
-    const getters = names.map(n => `get ${n}() { return ${n}; }`).join(', ');
-    const body = source.slice(0, anchor) + `\n  window.__app = { ${getters} };` + source.slice(anchor);
-    await route.fulfill({ response, body });
+    await route.fulfill({ response, body: prologue + (await response.text()) });
   });
+}
+
+// The page's module files, as paths below web/ (js/main.js, js/pages/index.js, ...).
+function pageModules() {
+  const found = [];
+  const walk = dir => {
+    for (const entry of fs.readdirSync(path.join(ROOT, 'web', dir), { withFileTypes: true })) {
+      const rel = `${dir}/${entry.name}`;
+      if (entry.isDirectory()) walk(rel);
+      else if (entry.name.endsWith('.js')) found.push(rel);
+    }
+  };
+  walk('js');
+  return found.sort();
 }
 
 // All local-storage entries of the page's origin as { key: text }.
@@ -311,5 +329,5 @@ function setup() {
 module.exports = {
   BASE, ROOT, KEYS,
   setup, startLauncher, stopLauncher, clearBackups, browserCalls, launchBrowser, openPage,
-  overrideConfig, exposeInternals, withoutStore, storage, storedDB, fillStorage, sleep
+  overrideConfig, exposeInternals, pageModules, withoutStore, storage, storedDB, fillStorage, sleep
 };

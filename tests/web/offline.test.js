@@ -6,7 +6,7 @@ const { test, before, after } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { setup, BASE, ROOT } = require('./harness');
+const { setup, pageModules, BASE, ROOT } = require('./harness');
 const { startAccountService } = require('./account_double');
 
 const app = setup();
@@ -16,8 +16,10 @@ before(async () => { service = await startAccountService(); });
 after(async () => { if (service) await service.close(); });
 
 const CACHE = 'movra-contractor-v1';
+// The page's modules follow styles.css in the list, as sw.js names them: top folder first, then by name.
+const MODULES = pageModules().sort((a, b) => a.split('/').length - b.split('/').length || (a < b ? -1 : 1));
 const PRECACHE = [
-  './', 'index.html', 'styles.css', 'app.js', 'config.js', 'manifest.json', 'assets/icon.svg',
+  './', 'index.html', 'styles.css', ...MODULES, 'config.js', 'manifest.json', 'assets/icon.svg',
   'assets/project-house.svg', 'assets/project-market.svg', 'assets/project-villa.svg', 'assets/cement.svg',
   'assets/rod.svg', 'assets/brick.svg', 'assets/sand.svg', 'assets/stone.svg', 'assets/tiles.svg',
   'assets/paint.svg', 'assets/electric.svg', 'assets/plumbing.svg', 'assets/wood.svg'
@@ -59,6 +61,20 @@ test('the web app manifest', () => {
   assert.deepEqual(Object.keys(manifest.icons[0]), ['src', 'sizes', 'type']);
 });
 
+test('every file the page loads, on every page, is in the worker\'s list', async t => {
+  const page = await app.open(t, { signedIn: true, context: { serviceWorkers: 'block' } });
+  const loaded = new Set();
+  page.on('request', r => loaded.add(r.url()));
+  await page.reload();
+  for (const id of await page.locator('#nav .navbtn').evaluateAll(bs => bs.map(b => b.dataset.page))) {
+    await page.locator(`#nav .navbtn[data-page="${id}"]`).click();
+    await page.locator('#main .pagehead').waitFor();
+  }
+  const own = [...loaded].filter(u => u.startsWith(BASE) && !u.startsWith(BASE + 'local/') && u !== BASE + 'sw.js');
+  assert.ok(own.includes(BASE + 'js/main.js') && own.includes(BASE + 'js/pages/ledgers.js'), 'the modules were loaded');
+  for (const url of own) assert.ok(PRECACHE.includes(url.split('?')[0]), `${url} is loaded but not cached by the worker`);
+});
+
 test('the worker script handles only install and fetch', () => {
   const source = fs.readFileSync(path.join(ROOT, 'web', 'sw.js'), 'utf8');
   const events = [...source.matchAll(/addEventListener\(\s*'([a-z]+)'/g)].map(m => m[1]);
@@ -66,7 +82,7 @@ test('the worker script handles only install and fetch', () => {
   assert.doesNotMatch(source, /\bon[a-z]+\s*=|skipWaiting|clients\.claim/);
 });
 
-test('the first load registers the worker, which fills its cache with the twenty entries', async t => {
+test('the first load registers the worker, which fills its cache with every file of the page', async t => {
   const page = await app.open(t);
   assert.deepEqual(await workerReady(page), { script: BASE + 'sw.js', scope: BASE });
   const cache = await page.evaluate(async name => ({
@@ -93,7 +109,7 @@ test('a reload is answered by the worker, down to a start without the network', 
   page.on('response', r => answers.set(r.url(), r.fromServiceWorker()));
   await page.reload();
   assert.equal(await controlled(page), true);
-  for (const file of ['', 'styles.css', 'app.js', 'config.js', 'assets/icon.svg', 'assets/project-house.svg']) {
+  for (const file of ['', 'styles.css', 'js/main.js', 'js/pages/index.js', 'config.js', 'assets/icon.svg', 'assets/project-house.svg']) {
     assert.equal(answers.get(BASE + file), true, `${BASE + file} comes from the worker`);
   }
   for (const [url, fromWorker] of answers) {
@@ -171,11 +187,13 @@ const RECORD_REGISTRATION = outcome => {
   };
 };
 
+// From a file, the browser refuses the page's modules (they need a web server's origin): nothing starts
+// and nothing registers; the sign-in page's markup still shows.
 test('registration is the last start step, once per load, only for pages from a web server', async t => {
   const cases = [
-    { name: 'from the asset server', url: BASE, calls: 1 },
-    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1 },
-    { name: 'from a file', url: 'file://' + path.join(ROOT, 'web', 'index.html'), calls: 0 }
+    { name: 'from the asset server', url: BASE, calls: 1, navButtons: 13 },
+    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1, navButtons: 13 },
+    { name: 'from a file', url: 'file://' + path.join(ROOT, 'web', 'index.html'), calls: 0, navButtons: 0 }
   ];
   for (const c of cases) {
     await t.test(c.name, async t => {
@@ -191,7 +209,7 @@ test('registration is the last start step, once per load, only for pages from a 
       assert.equal(calls.length, c.calls);
       if (c.calls) assert.deepEqual(calls[0], { args: ['sw.js'], navButtons: 13, heading: 'ড্যাশবোর্ড' });
       assert.equal(await page.locator('#loginPage').isVisible(), true, 'the same page shows');
-      assert.equal(await page.locator('#nav .navbtn').count(), 13);
+      assert.equal(await page.locator('#nav .navbtn').count(), c.navButtons);
       assert.deepEqual(errors, []);
     });
   }

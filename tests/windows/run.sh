@@ -340,7 +340,7 @@ check "first Launcher: msedge.exe found through ProgramFiles gets the six argume
 check "first Launcher: the browser profile folder exists" \
     [ -d "$drive_c/users/$user1/AppData/Local/Vantrel/ContractorManager/BrowserProfile" ]
 check "first Launcher serves / as index.html" serves / "$repo/web/index.html"
-check "first Launcher serves /app.js" serves /app.js "$repo/web/app.js"
+check "first Launcher serves /js/main.js" serves /js/main.js "$repo/web/js/main.js"
 
 # A kept-alive connection that has been answered stays open until the Launcher closes.
 held_open() {
@@ -375,7 +375,7 @@ restarted=$!
 wait_for "$edge_record.args" 30
 check "quick restart: the app window opens" has_args "$edge_record.args" "${expected_window[@]}"
 check "quick restart: the Launcher serves / again" serves / "$repo/web/index.html"
-check "quick restart: the Launcher serves /app.js again" serves /app.js "$repo/web/app.js"
+check "quick restart: the Launcher serves /js/main.js again" serves /js/main.js "$repo/web/js/main.js"
 check "quick restart: the Launcher is the one serving (still runs)" kill -0 "$restarted"
 touch "$edge_dir/release"
 check "quick restart: the Launcher ends when its browser ends" job_ends_within "$restarted" 20

@@ -1,0 +1,54 @@
+// The history of corrections as the table pages show it.
+
+import { historyEntries } from './db.js';
+import { editorHead } from './editor.js';
+import { bx, tr } from './i18n.js';
+import { modal } from './shell.js';
+import { lang } from './state.js';
+import { esc, isObject, own, shown, today } from './util.js';
+
+// Shows the history of corrections, newest first, each with the fields of the record and, for an edit,
+// the values before and after with the changed fields marked.
+export function showHistory() {
+  const entries = historyEntries().filter(isObject).reverse();
+  modal(editorHead(tr('history')) + '<div id="historyList" class="historylist">' +
+    (entries.length ? entries.map(historyItem).join('') : `<div class="notice">${esc(tr('noHistory'))}</div>`) +
+    '</div>');
+}
+
+// Field labels of the history view: the translation of the key where the table has one.
+function fieldLabel(key) {
+  const special = {
+    id: 'ID', nameBn: 'বাংলা নাম', nameEn: 'English Name', min: tr('minStock'), material: bx('ম্যাটেরিয়াল', 'Material')
+  };
+  return own(special, key) ? special[key] : tr(key);
+}
+
+// The page title of a collection: the purchases page is "purchase".
+function collectionLabel(collection) {
+  return tr(collection === 'purchases' ? 'purchase' : String(collection));
+}
+
+// A history moment as the local date and time; a value that is no time is given back as text.
+function momentText(time) {
+  const when = new Date(time);
+  if (typeof time !== 'string' || Number.isNaN(when.getTime())) return time == null ? '' : String(time);
+  return today(when) + ' ' + when.toLocaleTimeString(lang === 'bn' ? 'bn-BD' : 'en-US', { hour: '2-digit', minute: '2-digit' });
+}
+
+function historyItem(entry) {
+  const edit = entry.action === 'edit';
+  const before = isObject(entry.before) ? entry.before : {};
+  const after = edit && isObject(entry.after) ? entry.after : null;
+  const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before)))).filter(k => k !== 'image');
+  const changed = k => after !== null && JSON.stringify(before[k]) !== JSON.stringify(after[k]);
+  const heads = after ? [tr('field'), tr('before'), tr('after')] : [tr('field'), tr('before')];
+  const cells = list => list.map(v => `<span>${v}</span>`).join('');
+  return `<div class="historyentry"><div class="historyhead"><span class="status ${edit ? 'ok' : 'low'}">` +
+    `${esc(tr(edit ? 'edited' : 'deleted'))}</span> <b>${esc(collectionLabel(entry.collection))}</b> • ` +
+    `${shown(entry.id)} • <small>${esc(momentText(entry.time))}</small></div>` +
+    `<div class="diff${after ? ' three' : ''}"><div class="diffrow diffhead">${cells(heads.map(esc))}</div>` +
+    keys.map(k => `<div class="diffrow${changed(k) ? ' changed' : ''}">` +
+      cells([esc(fieldLabel(k)), shown(before[k])].concat(after ? [shown(after[k])] : [])) + '</div>').join('') +
+    '</div></div>';
+}

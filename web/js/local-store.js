@@ -1,0 +1,151 @@
+// The Launcher's local store: pictures and automatic backups in the user's data folder.
+
+import { AUTO_BACKUP_DELAY, DBKEY, INLINE_PICTURE, LOCAL, PICTURE_TYPES } from './config.js';
+import { noteBackup } from './prefs.js';
+import { db, local, setLocal } from './state.js';
+import { own } from './util.js';
+
+// Asks the Launcher whether its store works; any failure means the page runs without it.
+export async function askLocal() {
+  try {
+    const res = await fetch(LOCAL + 'status', { cache: 'no-store' });
+    const status = res.ok ? await res.json() : null;
+    setLocal(status !== null && typeof status === 'object' && status.store === true ? status : { store: false });
+  } catch (e) {
+    setLocal({ store: false });
+  }
+  return local;
+}
+
+function localWrite(path, body, type) {
+  return fetch(LOCAL + path, {
+    method: 'PUT',
+    headers: { 'X-Movra-Local': '1', 'Content-Type': type },
+    body
+  });
+}
+
+// Error texts for the store's refusals of a picture.
+function pictureRefusal(status) {
+  if (status === 507) return 'Picture not saved: the disk is full';
+  if (status === 413) return 'Picture not saved: it is larger than 25 MB';
+  return 'Picture not saved: the data folder did not accept it';
+}
+
+export const TYPE_REFUSED = 'Picture not saved: choose a JPEG, PNG, WebP, GIF or BMP picture';
+
+// Writes the picture's bytes to the store under their SHA-256 name and resolves with the path that
+// shows it; rejects with an Error whose message tells the user why not.
+export async function storePicture(bytes, type) {
+  const ext = own(PICTURE_TYPES, type) ? PICTURE_TYPES[type] : null;
+  if (!ext) throw new Error(TYPE_REFUSED);
+  const digest = new Uint8Array(await crypto.subtle.digest('SHA-256', bytes));
+  const name = Array.from(digest, b => b.toString(16).padStart(2, '0')).join('') + '.' + ext;
+  let res;
+  try {
+    res = await localWrite('pictures/' + name, bytes, type);
+  } catch (e) {
+    throw new Error('Picture not saved: the application is not answering');
+  }
+  if (!res.ok) throw new Error(pictureRefusal(res.status));
+  return LOCAL + 'pictures/' + name;
+}
+
+// The bytes and type of an inline picture (a base64 data URL), or null for any other text.
+function inlineBytes(image) {
+  const m = typeof image === 'string' && image.length > 5 && image.startsWith('data:') ? INLINE_PICTURE.exec(image) : null;
+  if (!m) return null;
+  try {
+    const raw = atob(m[2]);
+    const bytes = new Uint8Array(raw.length);
+    for (let i = 0; i < raw.length; i++) bytes[i] = raw.charCodeAt(i);
+    return { bytes, type: m[1] };
+  } catch (e) {
+    return null;
+  }
+}
+
+// The records that carry a picture: projects and materials.
+export function pictured(value) {
+  return ['projects', 'materials'].flatMap(key => (Array.isArray(value[key]) ? value[key] : []))
+    .filter(r => r !== null && typeof r === 'object');
+}
+
+// Moves the inline pictures of `value` into the store: each record's picture becomes the stored path
+// only after its file was written; a picture the store refuses stays inline. Resolves with the number
+// moved.
+export async function moveInlinePictures(value) {
+  const paths = new Map();
+  for (const r of pictured(value)) {
+    const inline = inlineBytes(r.image);
+    if (!inline || paths.has(r.image) || !own(PICTURE_TYPES, inline.type)) continue;
+    try {
+      paths.set(r.image, await storePicture(inline.bytes, inline.type));
+    } catch (e) { /* stays inline */ }
+  }
+  let moved = 0;
+  for (const r of pictured(value)) {
+    if (paths.has(r.image)) {
+      r.image = paths.get(r.image);
+      moved++;
+    }
+  }
+  return moved;
+}
+
+// At start, a stored database with inline pictures moves them into the store once. The database may
+// change meanwhile (this or another window), so the paths are laid over the current one. Resolves with
+// the number of records changed; the caller saves them.
+export async function migrateInlinePictures() {
+  const found = pictured(db).filter(r => inlineBytes(r.image));
+  if (!found.length) return 0;
+  const copy = { projects: found.map(r => ({ image: r.image })) };
+  await moveInlinePictures(copy);
+  const paths = new Map(found.map((r, i) => [r.image, copy.projects[i].image]));
+  let moved = 0;
+  for (const r of pictured(db)) {
+    const path = paths.get(r.image);
+    if (path && path !== r.image) {
+      r.image = path;
+      moved++;
+    }
+  }
+  return moved;
+}
+
+// Hands the stored database to the Launcher a few seconds after the last save of a burst.
+let autoBackupTimer = 0;
+
+export function scheduleAutoBackup() {
+  if (!local.store) return;
+  clearTimeout(autoBackupTimer);
+  autoBackupTimer = setTimeout(autoBackup, AUTO_BACKUP_DELAY);
+}
+
+async function autoBackup() {
+  const text = localStorage.getItem(DBKEY);
+  if (text === null || !local.store) return;
+  try {
+    const res = await localWrite('backups/auto', text, 'application/json');
+    if (res.ok) noteBackup('auto');
+  } catch (e) { /* the next save tries again */ }
+}
+
+// The Launcher's automatic backups, newest date first: [{ name, size, modified }]; empty when unavailable.
+export async function autoBackups() {
+  if (!local.store) return [];
+  try {
+    const res = await fetch(LOCAL + 'backups/', { cache: 'no-store' });
+    const list = res.ok ? await res.json() : [];
+    if (!Array.isArray(list)) return [];
+    return list.filter(b => b && typeof b.name === 'string' && /^auto-\d{4}-\d{2}-\d{2}\.json$/.test(b.name))
+      .sort((a, b) => (a.name < b.name ? 1 : a.name > b.name ? -1 : 0));
+  } catch (e) {
+    return [];
+  }
+}
+
+// The date of an automatic backup, from its name auto-YYYY-MM-DD.json.
+export function backupDate(name) {
+  return name.slice(5, 15);
+}

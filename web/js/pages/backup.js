@@ -1,0 +1,181 @@
+// The backup page: download and restore, the storage panel and the automatic backups.
+
+import { DBKEY, LOCAL, NEARLY_FULL, STORED_PICTURE } from '../config.js';
+import { restorable, saveDB, storageLimit, warnWhenNearlyFull } from '../db.js';
+import { bx, tr } from '../i18n.js';
+import { autoBackups, backupDate, moveInlinePictures, pictured } from '../local-store.js';
+import { backupTimes, noteBackup } from '../prefs.js';
+import { bindPage, pageHead, render, renderNav } from '../shell.js';
+import { db, local, localAsked, setDb } from '../state.js';
+import { $, clone, esc, fileSize, localStamp, today } from '../util.js';
+
+const INVALID_BACKUP = 'Invalid backup file';
+
+export function backup() {
+  return pageHead(esc(tr('backup')), bx('লোকাল ব্যবসার ডেটার নিরাপত্তা কপি', 'Backup local business data')) +
+    '<div class="panel"><div class="toolbar">' +
+    `<button type="button" id="backupBtn" class="primary">${esc(tr('downloadBackup'))}</button>` +
+    `<label class="ghost filelabel">${esc(tr('restore'))} <input id="restoreFile" type="file" accept="application/json"></label>` +
+    '</div><div class="notice">' +
+    bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
+    '</div></div>' + storagePanel() +
+    `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
+    `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
+}
+
+// How full the browser's store is, and when the last backups were made.
+function storagePanel() {
+  const size = (localStorage.getItem(DBKEY) || JSON.stringify(db)).length + DBKEY.length;
+  const limit = storageLimit();
+  const share = limit ? Math.min(100, Math.round(100 * size / limit)) : 0;
+  // Chromium counts two bytes a character.
+  const bytes = chars => fileSize(chars * 2);
+  const times = backupTimes();
+  const when = iso => (iso ? esc(localStamp(iso)) : esc(tr('never')));
+  return `<div class="panel stack" id="storageInfo"><h3>${esc(tr('browserStorage'))}</h3>` +
+    `<div class="progress${share > NEARLY_FULL * 100 ? ' full' : ''}"><i style="width:${share}%"></i></div>` +
+    `<p class="facts" id="storageUse">${esc(tr('database'))}: ${bytes(size)} / ${limit ? bytes(limit) : '?'} (${share}%)</p>` +
+    `<p class="facts" id="lastAuto">${esc(tr('lastAutoBackup'))}: ${when(times.auto)}</p>` +
+    `<p class="facts" id="lastDownload">${esc(tr('lastDownload'))}: ${when(times.download)}</p></div>`;
+}
+
+// Fills the automatic-backups panel of the backup page: the data folder and the daily files.
+export async function showAutoBackups() {
+  if (!local.store) return;
+  const list = await autoBackups();
+  const panel = $('#autoBackups');
+  if (!panel) return;
+  const rows = list.map(b => `<tr><td>${esc(backupDate(b.name))}</td><td>${esc(fileSize(b.size))}</td>` +
+    `<td><button type="button" class="ghost autorestore" data-name="${esc(b.name)}">${esc(tr('restoreThis'))}</button></td></tr>`);
+  panel.innerHTML = `<h3>${esc(tr('autoBackups'))}</h3>` +
+    `<p class="facts">${esc(tr('dataFolder'))}: <b id="dataFolder">${esc(local.folder)}</b></p>` +
+    (rows.length
+      ? '<div class="tablewrap"><table><thead><tr>' +
+        `<th>${esc(tr('date'))}</th><th>${esc(tr('size'))}</th><th>${esc(tr('action'))}</th></tr></thead>` +
+        `<tbody>${rows.join('')}</tbody></table></div>`
+      : `<div class="notice">${esc(tr('autoBackupsEmpty'))}</div>`);
+  // The folder may hold newer backups than this browser made (another profile, another window).
+  const newest = list.map(b => b.modified).filter(m => !Number.isNaN(new Date(m).getTime())).sort().at(-1);
+  const mine = backupTimes().auto;
+  if (newest && (!mine || new Date(newest) > new Date(mine))) {
+    $('#lastAuto').textContent = `${tr('lastAutoBackup')}: ${localStamp(newest)}`;
+  }
+  bindPage();
+}
+
+// Restores one automatic backup after the user confirms, checked like a chosen file.
+export async function restoreAutoBackup(name, question = 'The data now shown will be replaced.') {
+  if (!confirm(`Restore the automatic backup of ${backupDate(name)}? ${question}`)) return;
+  let text;
+  try {
+    const res = await fetch(LOCAL + 'backups/' + encodeURIComponent(name), { cache: 'no-store' });
+    if (!res.ok) throw new Error(String(res.status));
+    text = await res.text();
+  } catch (e) {
+    alert(INVALID_BACKUP);
+    return;
+  }
+  await restoreText(text);
+}
+
+// With no database in this browser and automatic backups in the data folder, offers the newest.
+export async function offerRecovery() {
+  if (localStorage.getItem(DBKEY) !== null) return;
+  const [newest] = await autoBackups();
+  if (!newest || localStorage.getItem(DBKEY) !== null) return;
+  await restoreAutoBackup(newest.name, 'This browser holds no business data yet.');
+}
+
+// Saves the whole database as an indented JSON file named with the date, pictures of the store put
+// inline as data URLs so that the file restores anywhere. The file is built from parts, so pictures
+// together larger than the browser's longest text still fit.
+export async function downloadBackup() {
+  const mark = 'movra-picture-' + Math.random().toString(36).slice(2) + '-';
+  const inline = [];
+  const copy = clone(db);
+  for (const r of pictured(copy)) {
+    if (typeof r.image !== 'string' || !STORED_PICTURE.test(r.image)) continue;
+    inline.push(r.image);
+    r.image = mark + (inline.length - 1);
+  }
+  const pieces = JSON.stringify(copy, null, 2).split(new RegExp(`"${mark}(\\d+)"`));
+  let missing = 0;
+  for (let i = 1; i < pieces.length; i += 2) {
+    const path = inline[Number(pieces[i])];
+    const url = await pictureDataUrl(path);
+    if (url === null) missing++;
+    pieces[i] = JSON.stringify(url === null ? path : url);
+  }
+  const file = new Blob(pieces, { type: 'application/json' });
+  const url = URL.createObjectURL(file);
+  const link = document.createElement('a');
+  link.href = url;
+  link.download = 'Movra-Contractor-Backup-' + today() + '.json';
+  link.click();
+  URL.revokeObjectURL(url);
+  noteBackup('download');
+  const shown = $('#lastDownload');
+  if (shown) shown.textContent = `${tr('lastDownload')}: ${localStamp(backupTimes().download)}`;
+  if (missing) alert(`Backup saved without ${missing} picture(s) missing from the data folder`);
+}
+
+// The stored picture at `path` as a data URL, or null when it cannot be read.
+async function pictureDataUrl(path) {
+  try {
+    const res = await fetch(path);
+    if (!res.ok) return null;
+    const blob = await res.blob();
+    return await new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = reject;
+      reader.readAsDataURL(blob);
+    });
+  } catch (e) {
+    return null;
+  }
+}
+
+// Replaces the database with the chosen backup file. A file that is refused, or that storage will not
+// hold, leaves the previous database in memory, in storage and on the page.
+export function restoreBackup(e) {
+  const input = e.target;
+  const file = input.files && input.files[0];
+  if (!file) return;
+  input.value = '';
+  const reader = new FileReader();
+  reader.onerror = () => alert(INVALID_BACKUP);
+  reader.onload = () => restoreText(reader.result);
+  reader.readAsText(file);
+}
+
+// Restores a backup text: parsed, checked, its inline pictures moved into the store when there is one,
+// drawn, then stored; anything refused puts the previous database back.
+async function restoreText(text) {
+  let value;
+  try {
+    value = JSON.parse(text);
+  } catch (err) {
+    value = undefined;
+  }
+  if (!restorable(value)) {
+    alert(INVALID_BACKUP);
+    return;
+  }
+  if ((await localAsked).store) await moveInlinePictures(value);
+  const previous = db;
+  setDb(value);
+  try {
+    renderNav();
+    render();
+    if (saveDB(true)) {
+      alert('Backup restored');
+      warnWhenNearlyFull(localStorage.getItem(DBKEY).length);
+      return;
+    }
+  } catch (err) { /* drawn again from the previous database below */ }
+  setDb(previous);
+  renderNav();
+  render();
+  alert(INVALID_BACKUP);
+}

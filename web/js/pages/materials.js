@@ -1,0 +1,125 @@
+// The materials page: the stock table, its filters and the material editor.
+
+import { dropRecords, storeRecord } from '../db.js';
+import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
+import { bx, tr } from '../i18n.js';
+import { closeModal, modal, pageHead, render, renderNav } from '../shell.js';
+import { db } from '../state.js';
+import { regroupRows, rowGroups, tableTools } from '../tables.js';
+import { $, esc, money, num, own, shown, toNum } from '../util.js';
+
+// Material categories: key → [Bengali, English], in list order.
+const cats = {
+  structure: ['স্ট্রাকচার', 'Structure'],
+  finish: ['ফিনিশিং', 'Finishing'],
+  electric: ['ইলেক্ট্রিক', 'Electrical'],
+  plumbing: ['প্লাম্বিং', 'Plumbing'],
+  other: ['অন্যান্য', 'Other']
+};
+
+// The category's name in the current language; an unknown key is shown as itself.
+export function catName(k) {
+  return own(cats, k) ? bx(cats[k][0], cats[k][1]) : k;
+}
+
+function catOptions() {
+  return Object.keys(cats).map(k => `<option value="${k}">${esc(catName(k))}</option>`).join('');
+}
+
+// The material table of `list` (all materials when not given). Its mark reads the rule as it stands:
+// a missing `min` gives no number, so it never marks low.
+function materialTable(list = db.materials) {
+  const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
+  return '<div class="tablewrap"><table class="rows"><thead><tr>' +
+    heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead>' +
+    rowGroups(list.map(m => {
+      const id = esc(m.id);
+      const low = toNum(m.qty) <= toNum(m.min);
+      return '<tr>' +
+        `<td><img class="material-photo" src="${esc(m.image)}" alt=""></td>` +
+        `<td><b>${esc(bx(m.nameBn, m.nameEn))}</b><br><small>${shown(m.note)}</small></td>` +
+        `<td>${esc(catName(m.category))}</td>` +
+        `<td>${shown(m.supplier)}</td>` +
+        `<td><span class="status ${low ? 'low' : 'ok'}">${shown(m.qty)} ${shown(m.unit)}</span></td>` +
+        `<td>${money(m.buy)}</td>` +
+        `<td>${money(m.rate)}</td>` +
+        `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
+        `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
+        '</tr>';
+    })) + '</table></div>';
+}
+
+export function materials() {
+  return pageHead(esc(tr('materials')), bx('নির্মাণসামগ্রীর ছবি, স্টক, দর ও সরবরাহকারী', 'Material images, stock, rates and suppliers'),
+    `<button type="button" id="addMaterial" class="primary">＋ ${esc(tr('addMaterial'))}</button>` + tableTools()) +
+    '<div class="panel"><div class="toolbar">' +
+    `<input id="materialSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
+    `<select id="catFilter" class="search" style="max-width:180px"><option value="">${bx('সব ক্যাটাগরি', 'All Categories')}</option>${catOptions()}</select>` +
+    `</div><div id="materialTable">${materialTable()}</div></div>`;
+}
+
+// The rows of the material table as the page drew them, one per material in list order, and the table
+// that held them: narrowing takes rows out of that table, widening puts the same rows back.
+let materialRows = { table: null, rows: [] };
+
+// Narrows the table by the search text and the category together; both controls keep their values.
+// The rows keep their buttons' handlers, so nothing is drawn or bound again.
+export function filterMaterials() {
+  const kept = new Set(shownMaterials());
+  const table = $('#materialTable table');
+  if (materialRows.table !== table) materialRows = { table, rows: Array.from(table.querySelectorAll('tbody > tr')) };
+  regroupRows(table, materialRows.rows.filter((r, i) => kept.has(db.materials[i])));
+}
+
+// The materials that the search text and the category let through, in stored order.
+export function shownMaterials() {
+  const q = $('#materialSearch').value.toLowerCase();
+  const cat = $('#catFilter').value;
+  return db.materials.filter(m => (!cat || m.category === cat) &&
+    [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
+}
+
+export function materialModal(m) {
+  const rec = m || {
+    id: 'M' + Date.now(), category: 'structure', nameBn: '', nameEn: '', unit: 'পিস', qty: 0, min: 5,
+    buy: 0, rate: 0, supplier: '', image: 'assets/cement.svg', note: ''
+  };
+  modal(editorHead(rec.nameBn ? tr('edit') : tr('addMaterial')) +
+    '<form id="materialForm"><div class="formgrid">' +
+    editorField('বাংলা নাম', 'mbn', 'text', rec.nameBn, ' required') +
+    editorField('English Name', 'men', 'text', rec.nameEn, ' required') +
+    `<div class="field"><label for="mcat">${esc(tr('category'))}</label><select id="mcat">${catOptions()}</select></div>` +
+    editorField(tr('supplier'), 'msupplier', 'text', rec.supplier) +
+    editorField(tr('unit'), 'munit', 'text', rec.unit) +
+    editorField(tr('qty'), 'mqty', 'number', rec.qty) +
+    editorField(tr('minStock'), 'mmin', 'number', rec.min) +
+    editorField(tr('buy'), 'mbuy', 'number', rec.buy) +
+    editorField(tr('rate'), 'mrate', 'number', rec.rate) +
+    editorField(tr('note'), 'mnote', 'text', rec.note) +
+    pictureField(tr('image'), 'mimg', 'mprev', rec.image) +
+    '</div>' + editorButtons() + '</form>');
+  // An unknown key leaves the list without a choice, so saving stores an empty category.
+  $('#mcat').value = own(cats, rec.category) ? rec.category : '';
+  const pic = pictureChooser($('#mimg'), $('#mprev'), rec.image);
+  $('#materialForm .close2').onclick = closeModal;
+  $('#materialForm').onsubmit = async e => {
+    e.preventDefault();
+    const text = id => $('#' + id).value;
+    const saved = Object.assign({}, rec, {
+      nameBn: text('mbn'), nameEn: text('men'), category: text('mcat'), supplier: text('msupplier'),
+      unit: text('munit'), qty: num(text('mqty')), min: num(text('mmin')), buy: num(text('mbuy')),
+      rate: num(text('mrate')), note: text('mnote'), image: pic.image
+    });
+    if (!(await storeRecord('materials', saved))) return;
+    closeModal();
+    renderNav();
+    render();
+  };
+}
+
+export async function deleteMaterial(id) {
+  if (!confirm('Delete material?')) return;
+  if (!(await dropRecords('materials', id))) return;
+  renderNav();
+  render();
+}

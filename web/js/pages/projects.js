@@ -1,0 +1,95 @@
+// The projects page: cards, search and the project editor.
+
+import { dropRecords, storeRecord } from '../db.js';
+import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
+import { bx, projectName, tr } from '../i18n.js';
+import { bindPage, closeModal, modal, pageHead, render, renderNav } from '../shell.js';
+import { db } from '../state.js';
+import { tableTools } from '../tables.js';
+import { $, esc, money, num, shown, today } from '../util.js';
+
+// The card grid of `list` (all projects when not given), in list order.
+export function projectCards(list = db.projects) {
+  return '<div class="project-grid">' + list.map(p => {
+    const bar = Math.min(Math.max(num(p.progress), 0), 100);
+    const id = esc(p.id);
+    return '<div class="project-card">' +
+      `<img src="${esc(p.image)}" alt="">` +
+      '<div class="body">' +
+      `<h4>${esc(projectName(p))}</h4>` +
+      `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
+      `<div class="progress"><i style="width:${bar}%"></i></div>` +
+      `<p><b>${esc(tr('progress'))}:</b> ${shown(p.progress)}% • <b>${esc(tr('contract'))}:</b> ${money(p.contract)}</p>` +
+      `<p><b>${esc(tr('due'))}:</b> ${money(num(p.contract) - num(p.received))}</p>` +
+      '<div class="toolbar" style="margin:8px 0 0">' +
+      `<button type="button" class="ghost editproject" data-id="${id}">${esc(tr('edit'))}</button>` +
+      `<button type="button" class="danger delproject" data-id="${id}">${esc(tr('delete'))}</button>` +
+      '</div></div></div>';
+  }).join('') + '</div>';
+}
+
+export function projects() {
+  return pageHead(esc(tr('projects')), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'),
+    `<button type="button" id="addProject" class="primary">＋ ${esc(tr('addProject'))}</button>` + tableTools()) +
+    '<div class="panel"><div class="toolbar">' +
+    `<input id="projectSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
+    `</div>${projectCards()}</div>`;
+}
+
+// Narrows the card grid beside the search field; the field keeps its text and focus.
+export function filterProjects() {
+  const field = $('#projectSearch');
+  field.closest('.panel').querySelector('.project-grid').outerHTML = projectCards(shownProjects());
+  bindPage();
+}
+
+// The projects that the search field lets through, in stored order.
+export function shownProjects() {
+  const q = $('#projectSearch').value.toLowerCase();
+  return db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes(q));
+}
+
+export function projectModal(p) {
+  const rec = p || {
+    id: 'PRJ-' + Date.now(), nameBn: '', nameEn: '', client: '', phone: '', location: '',
+    contract: 0, received: 0, start: today(), end: '', progress: 0, status: 'চলমান',
+    image: 'assets/project-house.svg', note: ''
+  };
+  modal(editorHead(rec.nameBn ? tr('edit') : tr('addProject')) +
+    '<form id="projectForm"><div class="formgrid">' +
+    editorField('বাংলা নাম', 'prbn', 'text', rec.nameBn, ' required') +
+    editorField('English Name', 'pren', 'text', rec.nameEn, ' required') +
+    editorField(tr('client'), 'prclient', 'text', rec.client, ' required') +
+    editorField(tr('phone'), 'prphone', 'text', rec.phone) +
+    editorField(tr('location'), 'prloc', 'text', rec.location) +
+    editorField(tr('contract'), 'prcontract', 'number', rec.contract) +
+    editorField(tr('received'), 'prreceived', 'number', rec.received) +
+    editorField(tr('start'), 'prstart', 'date', rec.start) +
+    editorField(tr('end'), 'prend', 'date', rec.end) +
+    editorField(tr('progress') + ' %', 'prprogress', 'number', rec.progress, ' min="0" max="100"') +
+    editorField(tr('status'), 'prstatus', 'text', rec.status) +
+    editorField(tr('note'), 'prnote', 'text', rec.note) +
+    pictureField(tr('image'), 'primg', 'prprev', rec.image) +
+    '</div>' + editorButtons() + '</form>');
+  const pic = pictureChooser($('#primg'), $('#prprev'), rec.image);
+  $('#projectForm .close2').onclick = closeModal;
+  $('#projectForm').onsubmit = async e => {
+    e.preventDefault();
+    const text = id => $('#' + id).value;
+    const saved = Object.assign({}, rec, {
+      nameBn: text('prbn'), nameEn: text('pren'), client: text('prclient'), phone: text('prphone'),
+      location: text('prloc'), contract: num(text('prcontract')), received: num(text('prreceived')),
+      start: text('prstart'), end: text('prend'), progress: num(text('prprogress')),
+      status: text('prstatus'), note: text('prnote'), image: pic.image
+    });
+    if (!(await storeRecord('projects', saved))) return;
+    closeModal();
+    renderNav();
+    render();
+  };
+}
+
+export async function deleteProject(id) {
+  if (!confirm('Delete project?')) return;
+  if (await dropRecords('projects', id)) render();
+}

@@ -1,0 +1,37 @@
+// The settings page: the business details that head the printed papers.
+
+import { CFG } from '../config.js';
+import { saveChanges } from '../db.js';
+import { bx, tr } from '../i18n.js';
+import { pageHead } from '../shell.js';
+import { db } from '../state.js';
+import { $, esc } from '../util.js';
+
+export function settings() {
+  const s = db.settings;
+  const field = (id, key, value) => `<div class="field"><label for="${id}">${esc(tr(key))}</label>` +
+    `<input id="${id}" type="text" value="${esc(value)}"></div>`;
+  return pageHead(esc(tr('settings')), bx('কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', 'Contractor business information')) +
+    '<div class="panel"><div class="formgrid">' +
+    field('setCompany', 'company', s.company) + field('setPhone', 'phone', s.phone) +
+    field('setAddress', 'address', s.address) + field('setLicense', 'license', s.license) +
+    '</div><div class="toolbar" style="margin-top:12px">' +
+    `<button type="button" id="saveSettings" class="primary">${esc(tr('save'))}</button>` +
+    `<a class="ghost" style="text-decoration:none" href="${esc(CFG.desktopDownload)}">${esc(tr('downloadDesktop'))}</a>` +
+    '</div><div class="notice">' +
+    bx('প্রজেক্ট/হিসাবের ডেটা localStorage-এ থাকে; api.php শুধু লগইন/ডিভাইস কন্ট্রোলের জন্য।',
+      'Project/accounting data stays in localStorage; api.php is only for login/device control.') +
+    '</div></div>';
+}
+
+// Replaces the business settings with the four fields as typed.
+export async function saveSettings() {
+  const before = db.settings;
+  db.settings = {
+    company: $('#setCompany').value,
+    phone: $('#setPhone').value,
+    address: $('#setAddress').value,
+    license: $('#setLicense').value
+  };
+  if (await saveChanges([{ member: 'settings', before, after: db.settings }])) alert('Saved');
+}

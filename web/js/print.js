@@ -1,0 +1,80 @@
+// The printed quotation and report, each in a window of its own.
+
+import { bx, projectName, tr } from './i18n.js';
+import { estimateTotal } from './pages/ledgers.js';
+import { reportFigures } from './pages/reports.js';
+import { db } from './state.js';
+import { esc, money, shown, today } from './util.js';
+
+const QUOTATION_STYLE =
+  'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111}' +
+  'table{width:100%;border-collapse:collapse}' +
+  'th,td{border:1px solid #aaa;padding:8px;text-align:left}' +
+  'h2{margin:0}' +
+  '.head{display:flex;justify-content:space-between;border-bottom:2px solid #111;padding-bottom:15px;margin-bottom:20px}' +
+  '.sig{margin-top:60px;display:flex;justify-content:space-between}' +
+  '.sig span{width:180px;border-top:1px solid #111;text-align:center;padding-top:6px}';
+
+// Opens the quotation of all estimate lines in a new window and starts printing there. A blocked
+// pop-up does nothing.
+export function printEstimate() {
+  const grand = estimateTotal();
+  const win = window.open('', '_blank', 'width=900,height=700');
+  if (!win) return;
+  const s = db.settings;
+  const rows = db.estimates.map(e => `<tr><td>${esc(e.project)}</td><td>${esc(e.item)}</td><td>${shown(e.qty)}</td>` +
+    `<td>${esc(e.unit)}</td><td>${money(e.rate)}</td><td>${money(e.total)}</td></tr>`).join('');
+  win.document.write('<html><head><meta charset="UTF-8"><title>Quotation</title>' +
+    `<style>${QUOTATION_STYLE}</style></head><body>` +
+    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+    `<div><b>ESTIMATE / QUOTATION</b><br>${today()}</div></div>` +
+    '<table><tr><th>Project</th><th>Work / Item</th><th>Qty</th><th>Unit</th><th>Rate</th><th>Total</th></tr>' +
+    rows + `<tr><td colspan="5"><b>Grand Total</b></td><td><b>${money(grand)}</b></td></tr></table>` +
+    '<div class="sig"><span>Client Signature</span><span>Contractor Signature</span></div>' +
+    '<script>window.print()<\/script></body></html>');
+  win.document.close();
+}
+
+const REPORT_STYLE =
+  'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111;font-size:13px}' +
+  'table{width:100%;border-collapse:collapse;margin-bottom:18px}' +
+  'th,td{border:1px solid #aaa;padding:7px;text-align:left}' +
+  'th{background:#f1f1f1}' +
+  'td.num{text-align:right;white-space:nowrap}' +
+  'h2{margin:0}' +
+  'h3{margin:20px 0 8px;font-size:15px}' +
+  '.head{display:flex;justify-content:space-between;border-bottom:2px solid #111;padding-bottom:15px;margin-bottom:20px}' +
+  '.head div:last-child{text-align:right}' +
+  '@media print{body{padding:0}tr{break-inside:avoid}}';
+
+// Opens the report (figures, project lines, client dues) in the current language in a new window and
+// starts printing there. A blocked pop-up does nothing.
+export function printReport() {
+  const f = reportFigures();
+  const win = window.open('', '_blank', 'width=900,height=700');
+  if (!win) return;
+  const s = db.settings;
+  const table = (heads, rows) => '<table>' + (heads ? '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' : '') +
+    rows.map(cells => '<tr>' + cells.map(([text, cls]) => `<td${cls ? ' class="num"' : ''}>${text}</td>`).join('') + '</tr>').join('') +
+    '</table>';
+  const amount = n => [money(n), true];
+  const figures = [
+    ['totalReceived', f.received], ['purchaseCost', f.purchaseCost], ['laborCost', f.labour],
+    ['expenseCost', f.other], ['profit', f.profit], ['inventoryValue', f.stock]
+  ].map(([key, n]) => [[esc(tr(key))], amount(n)]);
+  const lines = f.lines.map(({ project: p, bought, spent }) =>
+    [[esc(projectName(p))], amount(p.received), amount(bought), amount(spent), [shown(p.progress) + '%', true]]);
+  const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
+  win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('reports'))}</title>` +
+    `<style>${REPORT_STYLE}</style></head><body>` +
+    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+    `<div><b>${esc(tr('reports'))}</b><br>${esc(bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'))}` +
+    `<br>${today()}</div></div>` +
+    table(null, figures) +
+    `<h3>${esc(bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view'))}</h3>` +
+    table([tr('project'), tr('received'), tr('purchase'), tr('expenses'), tr('progress')], lines) +
+    `<h3>${esc(tr('clientDue'))}</h3>` +
+    table([tr('client'), tr('project'), tr('due')], dues) +
+    '<script>window.print()<\/script></body></html>');
+  win.document.close();
+}

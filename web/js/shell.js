@@ -1,0 +1,140 @@
+// The shell: navigation, drawing the current page, handler binding, modal, theme, clock, and
+// following another window of the same books.
+
+import { DBKEY, LANGKEY, THEMEKEY } from './config.js';
+import { load, lowMaterials } from './db.js';
+import { tr } from './i18n.js';
+import { storePref } from './prefs.js';
+import { signInTexts } from './signin.js';
+import { lang, page, setCurrentLang, setDb, setPage } from './state.js';
+import { fitColumns } from './tables.js';
+import { $, $$, esc } from './util.js';
+
+const navs = [
+  ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['materials', '◫'],
+  ['purchase', '⇩'], ['workers', '♟'], ['suppliers', '♜'], ['payments', '৳'], ['expenses', '−'],
+  ['reports', '▥'], ['backup', '↻'], ['settings', '⚙']
+];
+
+// The pages and their handlers, given once at start: page id → function drawing its markup, page id →
+// function run after it is drawn, and [selector, event, handler] bindings.
+let pages = {};
+let afterDraw = {};
+let bindings = [];
+
+export function definePages(definition) {
+  ({ pages, afterDraw, bindings } = definition);
+}
+
+export function setLang(l) {
+  setCurrentLang(l);
+  storePref(LANGKEY, l);
+  $$('[data-lang]').forEach(b => b.classList.toggle('active', b.dataset.lang === l));
+  $('#logoutBtn').textContent = tr('logout');
+  $('#navTitle').textContent = tr('menu');
+  signInTexts();
+  renderNav();
+  render();
+}
+
+export function renderNav() {
+  const low = lowMaterials().length;
+  $('#nav').innerHTML = navs.map(([id, glyph]) =>
+    `<button type="button" class="navbtn${id === page ? ' active' : ''}" data-page="${id}">` +
+    `<span class="ico">${glyph}</span><span>${esc(tr(id))}</span>` +
+    (id === 'materials' && low ? `<span class="badge">${low}</span>` : '') +
+    '</button>').join('');
+  $$('#nav .navbtn').forEach(b => {
+    b.onclick = () => {
+      setPage(b.dataset.page);
+      renderNav();
+      render();
+      $('#sidebar').classList.remove('show');
+    };
+  });
+}
+
+export function render() {
+  $('#main').innerHTML = pages[page]();
+  fitColumns($('#main'));
+  bindPage();
+  if (afterDraw[page]) afterDraw[page]();
+}
+
+// Gives the page's elements their handlers; each handler is the element's single one for that event.
+export function bindPage() {
+  bindings.forEach(([sel, event, handler]) => $$(sel).forEach(el => { el['on' + event] = handler; }));
+}
+
+export function pageHead(title, sub, actions = '') {
+  return `<div class="pagehead"><div><h2>${title}</h2><p>${sub}</p></div><div class="toolbar">${actions}</div></div>`;
+}
+
+export function stat(label, value, sub = '') {
+  return `<div class="stat"><div class="label">${label}</div><div class="value">${value}</div><div class="sub">${sub}</div></div>`;
+}
+
+// Shows one modal at a time; it closes only through its own buttons.
+export function modal(html) {
+  $('#modalRoot').innerHTML = `<div class="modalback"><div class="modal">${html}</div></div>`;
+  const close = $('#modalRoot .close');
+  if (close) close.onclick = closeModal;
+}
+
+export function closeModal() {
+  $('#modalRoot').innerHTML = '';
+}
+
+// Another window of this origin stored the database, the language or the theme: this window follows.
+export function followOtherWindow(e) {
+  if (e.storageArea !== localStorage) return;
+  if (e.key === DBKEY || e.key === null) {
+    setDb(load());
+    redrawKeepingInput();
+  }
+  if ((e.key === LANGKEY || e.key === null) && (e.newValue === 'bn' || e.newValue === 'en') && e.newValue !== lang) setLang(e.newValue);
+  if (e.key === THEMEKEY || e.key === null) document.body.classList.toggle('light', localStorage.getItem(THEMEKEY) === 'light');
+}
+
+// Draws the navigation and the current page again; fields of the page that the user has changed keep
+// their text (and run their input handlers again, so a search narrows the fresh list), and the focus
+// stays. Editors and forms in the modal host are not touched.
+function redrawKeepingInput() {
+  const changed = el => (el.tagName === 'SELECT'
+    ? Array.from(el.options).some(o => o.selected !== o.defaultSelected)
+    : el.value !== el.defaultValue);
+  const typed = $$('#main input:not([type=file]), #main select, #main textarea')
+    .filter(el => el.id && changed(el)).map(el => [el.id, el.value]);
+  const focused = document.activeElement;
+  const focusId = focused && $('#main').contains(focused) ? focused.id : '';
+  const caret = focusId && typeof focused.selectionStart === 'number' ? [focused.selectionStart, focused.selectionEnd] : null;
+  renderNav();
+  render();
+  for (const [id, value] of typed) {
+    const el = document.getElementById(id);
+    if (!el) continue;
+    el.value = value;
+    el.dispatchEvent(new Event(el.tagName === 'SELECT' ? 'change' : 'input'));
+  }
+  const again = focusId && document.getElementById(focusId);
+  if (again) {
+    again.focus();
+    if (caret) try { again.setSelectionRange(caret[0], caret[1]); } catch (err) { /* a field without a caret */ }
+  }
+}
+
+export function toggleTheme() {
+  const light = document.body.classList.toggle('light');
+  storePref(THEMEKEY, light ? 'light' : 'dark');
+}
+
+export function tick() {
+  $('#clock').textContent = new Date().toLocaleTimeString(lang === 'bn' ? 'bn-BD' : 'en-US',
+    { hour: '2-digit', minute: '2-digit', second: '2-digit' });
+}
+
+// An alert row: an optional picture, then the bold title and the small line (both markup).
+export function alertRow(title, line, image) {
+  return '<div class="alert">' + (image === undefined ? '' : `<img src="${esc(image)}" alt="">`) +
+    `<div><b>${title}</b><small>${line}</small></div></div>`;
+}
