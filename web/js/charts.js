@@ -53,10 +53,10 @@ export function chartBlock(id, title, heads, rows, look = '') {
   return `<section class="panel chartpanel ${look}" aria-labelledby="${id}Title">` +
     `<h3 id="${id}Title">${esc(title)}</h3>` +
     `<div class="chartbox"><canvas id="${id}" role="img" aria-label="${esc(title)}"></canvas></div>` +
-    `<table class="charttable" id="${id}Table"><caption>${esc(title)}</caption>` +
+    `<div class="charttext"><table class="charttable" id="${id}Table"><caption>${esc(title)}</caption>` +
     '<thead><tr>' + heads.map(h => `<th scope="col">${esc(h)}</th>`).join('') + '</tr></thead><tbody>' +
     rows.map(([head, ...cells]) => `<tr><th scope="row">${head}</th>` + cells.map(c => `<td>${c}</td>`).join('') + '</tr>').join('') +
-    '</tbody></table></section>';
+    '</tbody></table></div></section>';
 }
 
 // The theme's chart colours, read from the variables on the page's body.
