@@ -95,6 +95,14 @@ test('dashboard: money in and out per month for twelve months, in both languages
       });
       assert.equal(hidden, true, 'the table is out of view');
       assert.match(await page.locator('#monthChartTable').textContent(), lang === 'en' ? /July 2026/ : /জুলাই ২০২৬/);
+      // The library is a module: the page's globals beyond a fresh window's are the configuration alone.
+      const added = await page.evaluate(() => {
+        const frame = document.body.appendChild(document.createElement('iframe'));
+        const fresh = new Set(Object.getOwnPropertyNames(frame.contentWindow));
+        frame.remove();
+        return Object.getOwnPropertyNames(window).filter(n => !fresh.has(n));
+      });
+      assert.deepEqual(added, ['MOVRA_CONFIG']);
     });
   }
 });
