@@ -525,6 +525,7 @@ for (const lang of ['en', 'bn']) {
     const page = await open(t, { db, lang });
     await go(page, 'reports');
     assert.equal(await page.locator('#printReport').textContent(), lang === 'en' ? '🖨 Print' : '🖨 প্রিন্ট');
+    await page.locator('#categoryChart[data-drawn]').waitFor();
     await recordWindows(page);
     const mainBefore = await page.locator('#main').innerHTML();
     const [popup] = await Promise.all([page.waitForEvent('popup'), page.locator('#printReport').click()]);
@@ -560,7 +561,7 @@ for (const lang of ['en', 'bn']) {
       [words.heads, [lang === 'en' ? '<img src=x onerror="opener.hit=1">' : PROJECT, tk(400000), tk(80000), tk(2500), '50%']],
       [words.dueHeads, ['<script>opener.hit=2</script>', PROJECT, tk(600000)]]
     ]);
-    assert.equal(doc.images, 0);
+    assert.equal(doc.images, 3, 'the three charts');
     assert.equal(doc.scripts, 1, 'only the print call');
     assert.equal(await page.evaluate(() => window.hit), undefined);
   });

@@ -18,8 +18,10 @@ after(async () => { if (service) await service.close(); });
 const CACHE = 'movra-contractor-v1';
 // The page's modules follow styles.css in the list, as sw.js names them: top folder first, then by name.
 const MODULES = pageModules().sort((a, b) => a.split('/').length - b.split('/').length || (a < b ? -1 : 1));
+// The vendored chart library follows the modules.
+const VENDOR = ['vendor/chart.js/chart.js', 'vendor/chart.js/chunks/helpers.dataset.js', 'vendor/kurkle-color/color.esm.js'];
 const PRECACHE = [
-  './', 'index.html', 'styles.css', ...MODULES, 'config.js', 'manifest.json', 'assets/icon.svg',
+  './', 'index.html', 'styles.css', ...MODULES, ...VENDOR, 'config.js', 'manifest.json', 'assets/icon.svg',
   'assets/project-house.svg', 'assets/project-market.svg', 'assets/project-villa.svg', 'assets/cement.svg',
   'assets/rod.svg', 'assets/brick.svg', 'assets/sand.svg', 'assets/stone.svg', 'assets/tiles.svg',
   'assets/paint.svg', 'assets/electric.svg', 'assets/plumbing.svg', 'assets/wood.svg'

@@ -1,8 +1,10 @@
 // The printed quotation and report, each in a window of its own.
 
+import { loadCharts, printPictures } from './charts.js';
 import { bx, projectName, tr } from './i18n.js';
 import { estimateTotal } from './pages/ledgers.js';
-import { reportFigures } from './pages/reports.js';
+import { chosenFigures, reportPeriod } from './pages/reports.js';
+import { periodText, reportChartSpecs } from './report-charts.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';
 
@@ -45,14 +47,26 @@ const REPORT_STYLE =
   'h3{margin:20px 0 8px;font-size:15px}' +
   '.head{display:flex;justify-content:space-between;border-bottom:2px solid #111;padding-bottom:15px;margin-bottom:20px}' +
   '.head div:last-child{text-align:right}' +
+  'figure{margin:0 0 18px;break-inside:avoid}' +
+  'figure img{display:block;width:100%;max-width:900px;border:1px solid #aaa}' +
+  'figcaption{font-weight:bold;font-size:14px;margin-bottom:6px}' +
   '@media print{body{padding:0}tr{break-inside:avoid}}';
 
-// Opens the report (figures, project lines, client dues) in the current language in a new window and
-// starts printing there. A blocked pop-up does nothing.
+// Opens the report of the chosen period (figures, charts, project lines, client dues) in the current
+// language in a new window and starts printing there. The charts are pictures in greys and hatchings
+// that a black-and-white printer keeps; without the chart library the report prints without them. A
+// blocked pop-up does nothing.
 export function printReport() {
-  const f = reportFigures();
+  const f = chosenFigures();
   const win = window.open('', '_blank', 'width=900,height=700');
   if (!win) return;
+  const specs = reportChartSpecs(f);
+  const pictures = printPictures(specs);
+  if (pictures) writeReport(win, f, specs, pictures);
+  else loadCharts().then(() => writeReport(win, f, specs, printPictures(specs)), () => writeReport(win, f, specs, []));
+}
+
+function writeReport(win, f, specs, pictures) {
   const s = db.settings;
   const table = (heads, rows) => '<table>' + (heads ? '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' : '') +
     rows.map(cells => '<tr>' + cells.map(([text, cls]) => `<td${cls ? ' class="num"' : ''}>${text}</td>`).join('') + '</tr>').join('') +
@@ -62,15 +76,19 @@ export function printReport() {
     ['totalReceived', f.received], ['purchaseCost', f.purchaseCost], ['laborCost', f.labour],
     ['expenseCost', f.other], ['profit', f.profit], ['inventoryValue', f.stock]
   ].map(([key, n]) => [[esc(tr(key))], amount(n)]);
-  const lines = f.lines.map(({ project: p, bought, spent }) =>
-    [[esc(projectName(p))], amount(p.received), amount(bought), amount(spent), [shown(p.progress) + '%', true]]);
+  const lines = f.lines.map(({ project: p, received, bought, spent }) =>
+    [[esc(projectName(p))], amount(received), amount(bought), amount(spent), [shown(p.progress) + '%', true]]);
   const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
+  const chosen = reportPeriod();
+  const period = chosen.period === 'all' ? '' : `<br>${esc(periodText(chosen))}`;
+  const charts = pictures.map((src, i) => `<figure><figcaption>${esc(specs[i].title)}</figcaption>` +
+    `<img src="${src}" alt="${esc(specs[i].title)}"></figure>`).join('');
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('reports'))}</title>` +
     `<style>${REPORT_STYLE}</style></head><body>` +
     `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
     `<div><b>${esc(tr('reports'))}</b><br>${esc(bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'))}` +
-    `<br>${today()}</div></div>` +
-    table(null, figures) +
+    `${period}<br>${today()}</div></div>` +
+    table(null, figures) + charts +
     `<h3>${esc(bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view'))}</h3>` +
     table([tr('project'), tr('received'), tr('purchase'), tr('expenses'), tr('progress')], lines) +
     `<h3>${esc(tr('clientDue'))}</h3>` +

@@ -46,12 +46,17 @@ export function renderNav() {
     '</button>').join('');
   $$('#nav .navbtn').forEach(b => {
     b.onclick = () => {
-      setPage(b.dataset.page);
-      renderNav();
-      render();
+      showPage(b.dataset.page);
       $('#sidebar').classList.remove('show');
     };
   });
+}
+
+// Makes `id` the current page and draws it.
+export function showPage(id) {
+  setPage(id);
+  renderNav();
+  render();
 }
 
 export function render() {

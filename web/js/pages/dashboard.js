@@ -1,11 +1,90 @@
 // The dashboard: the day's overview of the business.
 
+import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
+import { choosePeriod } from './ledgers.js';
 import { projectCards } from './projects.js';
-import { alertRow, pageHead, stat } from '../shell.js';
+import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
-import { esc, money, shown, sumOf, today } from '../util.js';
+import { $, esc, money, num, shown, sumOf, today } from '../util.js';
+
+// The payment type that marks a receipt.
+const RECEIPT = 'গ্রহণ';
+
+const MONTHS = 12;
+
+// Money in and out per month for the twelve months up to the one of `day` (YYYY-MM-DD), oldest first:
+// receipts among the payments; purchases' paid part, workers' paid wages and expenses, each by the
+// record's date. One pass over each list.
+export function monthlyMoney(day = today()) {
+  const [y, m] = day.split('-').map(Number);
+  const months = [];
+  for (let i = MONTHS - 1; i >= 0; i--) months.push(today(new Date(y, m - 1 - i, 1)).slice(0, 7));
+  const at = new Map(months.map((month, i) => [month, i]));
+  const column = () => new Array(MONTHS).fill(0);
+  const sums = { received: column(), purchases: column(), wages: column(), expenses: column() };
+  const add = (list, sum, value, only = () => true) => {
+    for (const r of list) {
+      const i = typeof r.date === 'string' ? at.get(r.date.slice(0, 7)) : undefined;
+      if (i !== undefined && r.date.length === 10 && only(r)) sum[i] += num(value(r));
+    }
+  };
+  add(db.payments, sums.received, r => r.amount, r => r.type === RECEIPT);
+  add(db.purchases, sums.purchases, r => r.paid);
+  add(db.workers, sums.wages, r => r.paid);
+  add(db.expenses, sums.expenses, r => r.amount);
+  return { months, ...sums };
+}
+
+// The figures behind the month chart of the last draw, for the chart drawn after it.
+let drawnMonths = null;
+
+// Opens the payments ledger narrowed to `month` (YYYY-MM).
+export function openPaymentsMonth(month) {
+  showPage('payments');
+  $('#ledgerPeriod').value = 'month';
+  $('#ledgerMonth').value = month;
+  choosePeriod();
+}
+
+const monthTitle = () => bx('মাসভিত্তিক টাকা আসা ও যাওয়া (১২ মাস)', 'Money in and out per month (12 months)');
+
+function monthSeries(f) {
+  return [
+    { label: bx('প্রাপ্ত পেমেন্ট', 'Payments received'), data: f.received, colour: 'in', stack: 'in' },
+    { label: bx('ক্রয়ে পরিশোধ', 'Purchases paid'), data: f.purchases, colour: 'materials', stack: 'out' },
+    { label: bx('মজুরি পরিশোধ', 'Wages paid'), data: f.wages, colour: 'labour', stack: 'out' },
+    { label: bx('খরচ', 'Expenses'), data: f.expenses, colour: 'other', stack: 'out' }
+  ];
+}
+
+// The month chart's block: the canvas and its table, a row per month with a button that opens the
+// month's payments.
+function monthBlock(f) {
+  const series = monthSeries(f);
+  const now = bx('এই মাস', 'this month');
+  const rows = f.months.map((month, i) => {
+    const name = esc(monthName(month, { month: 'long', year: 'numeric' })) + (i === MONTHS - 1 ? ` (${esc(now)})` : '');
+    const out = f.purchases[i] + f.wages[i] + f.expenses[i];
+    return [`<button type="button" class="monthpick" data-month="${month}">${name}</button>`,
+      ...series.map(s => money(s.data[i])), money(out)];
+  });
+  return chartBlock('monthChart', monthTitle(),
+    [bx('মাস', 'Month'), ...series.map(s => s.label), bx('মোট গেছে', 'Total out')], rows, 'wide');
+}
+
+// Draws the month chart from the figures of the last draw; a click on a month opens its payments.
+export function drawDashboardCharts() {
+  const f = drawnMonths;
+  drawCharts([{
+    id: 'monthChart',
+    labels: f.months.map(m => monthName(m)),
+    series: monthSeries(f),
+    current: MONTHS - 1,
+    onPick: i => openPaymentsMonth(f.months[i])
+  }]);
+}
 
 export function dash() {
   const contract = sumOf(db.projects, p => p.contract);
@@ -14,6 +93,7 @@ export function dash() {
   const day = today();
   const spent = sumOf(db.expenses.filter(e => e.date === day), e => e.amount);
   const active = activeProjects().length;
+  drawnMonths = monthlyMoney(day);
 
   const low = lowMaterials().slice(0, 6).map(m =>
     alertRow(esc(bx(m.nameBn, m.nameEn)), `${shown(m.qty)} ${shown(m.unit)} • ${esc(tr('minStock'))}: ${shown(m.min)}`, m.image));
@@ -27,7 +107,7 @@ export function dash() {
     stat(esc(tr('totalReceived')), money(received), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
     stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
-    '</div><div class="grid2">' +
+    '</div>' + monthBlock(drawnMonths) + '<div class="grid2">' +
     `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +

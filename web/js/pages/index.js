@@ -6,14 +6,14 @@ import { showHistory } from '../history-view.js';
 import { printEstimate, printReport } from '../print.js';
 import { db } from '../state.js';
 import { backup, downloadBackup, restoreAutoBackup, restoreBackup, showAutoBackups } from './backup.js';
-import { dash } from './dashboard.js';
+import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
 import { deleteProject, filterProjects, projectModal, projects } from './projects.js';
-import { reports } from './reports.js';
+import { chooseReportPeriod, drawReportCharts, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
 
-// Element selector, event, handler; each handler is the element's single one for that event.; each handler is the element's single one for that event.
+// Element selector, event, handler; each handler is the element's single one for that event.
 const BINDINGS = [
   ['#addProject', 'click', () => projectModal()],
   ['.editproject', 'click', e => projectModal(db.projects.find(p => p.id === e.currentTarget.dataset.id))],
@@ -39,7 +39,12 @@ const BINDINGS = [
   ['#ledgerTo', 'input', () => filterLedger()],
   ['#exportCsv', 'click', () => exportCsv()],
   ['#showHistory', 'click', () => showHistory()],
-  ['#printReport', 'click', () => printReport()]
+  ['#printReport', 'click', () => printReport()],
+  ['.monthpick', 'click', e => openPaymentsMonth(e.currentTarget.dataset.month)],
+  ['#reportPeriod', 'change', e => chooseReportPeriod(e)],
+  ['#reportMonth', 'change', e => chooseReportPeriod(e)],
+  ['#reportFrom', 'change', e => chooseReportPeriod(e)],
+  ['#reportTo', 'change', e => chooseReportPeriod(e)]
 ];
 
 // Page id → the function that draws it.
@@ -48,7 +53,8 @@ const PAGES = {
   suppliers, payments, expenses, reports, backup, settings
 };
 
-// Page id → what runs once the page is drawn: the backup page then lists the automatic backups.
-const AFTER_DRAW = { backup: showAutoBackups };
+// Page id → what runs once the page is drawn: the backup page then lists the automatic backups; the
+// dashboard and the report draw their charts.
+const AFTER_DRAW = { backup: showAutoBackups, dashboard: drawDashboardCharts, reports: drawReportCharts };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };

@@ -2,10 +2,11 @@
 
 import { csvNumber } from '../csv.js';
 import { bx, tr } from '../i18n.js';
+import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { pageHead } from '../shell.js';
 import { db, page } from '../state.js';
 import { rowGroups, tableTools } from '../tables.js';
-import { $, $$, esc, money, num, shown, sumOf, today } from '../util.js';
+import { $, $$, esc, money, num, shown, sumOf } from '../util.js';
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
 export const TOTALLED = ['estimates', 'purchases'];
@@ -136,15 +137,9 @@ function totalsRow(columns, records) {
 
 // The search field and the period choice above a ledger table.
 function ledgerFilters() {
-  const periods = ['all', 'this', 'last', 'month', 'range'];
-  const label = p => tr('period' + p[0].toUpperCase() + p.slice(1));
   return '<div class="toolbar ledgerfilters">' +
     `<input id="ledgerSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
-    `<select id="ledgerPeriod" class="search period">${periods.map(p => `<option value="${p}">${esc(label(p))}</option>`).join('')}</select>` +
-    `<input id="ledgerMonth" class="search period hidden" type="month" aria-label="${esc(tr('periodMonth'))}">` +
-    '<span id="ledgerRange" class="daterange hidden">' +
-    `<label>${esc(tr('from'))} <input id="ledgerFrom" class="search" type="date"></label>` +
-    `<label>${esc(tr('to'))} <input id="ledgerTo" class="search" type="date"></label></span></div>`;
+    periodFields('ledger') + '</div>';
 }
 
 // A ledger page: head with the add, export and history buttons (and `actions`), the filters, the table
@@ -208,32 +203,9 @@ function rowText(row) {
   return text;
 }
 
-const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
-
-// The test that a record's date passes for the chosen period. "all" lets every record through; the
-// others only records dated inside the period. An empty month or range end does not narrow.
-function periodTest() {
-  const period = $('#ledgerPeriod').value;
-  const now = new Date();
-  const inMonth = m => d => DATE_TEXT.test(d) && (!m || d.slice(0, 7) === m);
-  if (period === 'this') return inMonth(today(now).slice(0, 7));
-  if (period === 'last') return inMonth(today(new Date(now.getFullYear(), now.getMonth() - 1, 1)).slice(0, 7));
-  if (period === 'month') return inMonth($('#ledgerMonth').value);
-  if (period === 'range') {
-    const from = $('#ledgerFrom').value;
-    const to = $('#ledgerTo').value;
-    return d => DATE_TEXT.test(d) && (!from || d >= from) && (!to || d <= to);
-  }
-  return () => true;
-}
-
 // Shows the month field or the two date fields that the period needs, then narrows the table.
 export function choosePeriod() {
-  const period = $('#ledgerPeriod').value;
-  const month = $('#ledgerMonth');
-  if (period === 'month' && !month.value) month.value = today().slice(0, 7);
-  month.classList.toggle('hidden', period !== 'month');
-  $('#ledgerRange').classList.toggle('hidden', period !== 'range');
+  showPeriodFields('ledger');
   filterLedger();
 }
 
@@ -241,7 +213,7 @@ export function choosePeriod() {
 // drawn again, so the fields keep their text and focus); the totals row follows the rows shown.
 export function filterLedger() {
   const q = $('#ledgerSearch').value.toLowerCase();
-  const inPeriod = periodTest();
+  const inPeriod = periodTest(readPeriod('ledger')) || (() => true);
   ledgerRows().forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
   const foot = $('#main tfoot');
   if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownEntries());

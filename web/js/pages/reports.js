@@ -1,9 +1,16 @@
-// The report: income, costs, profit and stock value, and a line per project.
+// The report: income, costs, profit and stock value, a line per project and the charts, for the period
+// chosen above them.
 
+import { drawCharts } from '../charts.js';
 import { bx, projectName, tr } from '../i18n.js';
-import { alertRow, pageHead, stat } from '../shell.js';
+import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
+import { reportChartBlocks, reportChartSpecs } from '../report-charts.js';
+import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
 import { esc, money, num, shown, sumOf } from '../util.js';
+
+// The payment type that marks a receipt.
+const RECEIPT = 'গ্রহণ';
 
 // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
 // pass over the records instead of one per project.
@@ -13,42 +20,94 @@ function sumsByProject(list, f) {
   return sums;
 }
 
-// Income, costs, profit and stock value; a line per project with its purchases and expenses, matched by
-// the project's exact `nameBn`. The report page and the printed report both show these.
-export function reportFigures() {
-  const purchaseCost = sumOf(db.purchases, p => p.total);
-  const labour = db.workers.reduce((s, w) => s + num(w.daily) * num(w.present), 0);
-  const other = sumOf(db.expenses, e => e.amount);
-  const received = sumOf(db.projects, p => p.received);
+const wage = w => num(w.daily) * num(w.present);
+
+// Income, costs, profit and stock value; a line per project with its contract, received, purchases,
+// wages, expenses and profit, matched by the project's exact `nameBn`; the expenses per category,
+// largest first. With `inPeriod` (a test of a record's date text) purchases, workers and expenses count
+// only when dated inside the period, and received is the receipts among the payments dated inside it
+// (the projects' `received` carries no date); stock value is always today's. The report page, its
+// charts and the printed report all show these.
+export function reportFigures(inPeriod = null) {
+  const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
+  const purchases = dated(db.purchases);
+  const workers = dated(db.workers);
+  const expenses = dated(db.expenses);
+  const receipts = inPeriod ? db.payments.filter(r => r.type === RECEIPT && inPeriod(r.date)) : null;
+  const purchaseCost = sumOf(purchases, p => p.total);
+  const labour = workers.reduce((s, w) => s + wage(w), 0);
+  const other = sumOf(expenses, e => e.amount);
+  const received = receipts ? sumOf(receipts, r => r.amount) : sumOf(db.projects, p => p.received);
   const profit = received - purchaseCost - labour - other;
   const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
-  const bought = sumsByProject(db.purchases, r => r.total);
-  const spent = sumsByProject(db.expenses, r => r.amount);
+  const bought = sumsByProject(purchases, r => r.total);
+  const wages = sumsByProject(workers, wage);
+  const spent = sumsByProject(expenses, r => r.amount);
+  const got = receipts && sumsByProject(receipts, r => r.amount);
   const lines = db.projects.map(p => {
     const of = sums => (p.nameBn == null ? 0 : sums.get(p.nameBn) || 0);
-    return { project: p, bought: of(bought), spent: of(spent) };
+    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent) };
+    line.profit = line.received - line.bought - line.labour - line.spent;
+    return line;
   });
-  return { purchaseCost, labour, other, received, profit, stock, lines };
+  const byCategory = new Map();
+  for (const e of expenses) {
+    const name = String(e.category ?? '').trim() || bx('ক্যাটাগরি ছাড়া', 'No category');
+    byCategory.set(name, (byCategory.get(name) || 0) + num(e.amount));
+  }
+  const categories = [...byCategory].sort((a, b) => b[1] - a[1]);
+  return { purchaseCost, labour, other, received, profit, stock, lines, categories };
+}
+
+// The period the report shows, kept while the application runs.
+let chosen = { period: 'all', month: '', from: '', to: '' };
+
+export function reportPeriod() {
+  return chosen;
+}
+
+// The report's figures for the chosen period.
+export function chosenFigures() {
+  return reportFigures(periodTest(chosen));
+}
+
+// The period fields changed: the report is drawn again for the new period, the changed field keeping
+// the focus.
+export function chooseReportPeriod(e) {
+  showPeriodFields('report');
+  chosen = readPeriod('report');
+  const id = e && e.currentTarget.id;
+  render();
+  if (id) document.getElementById(id)?.focus();
+}
+
+// The figures of the last draw, for the charts drawn after it.
+let drawnFigures = null;
+
+export function drawReportCharts() {
+  drawCharts(reportChartSpecs(drawnFigures));
 }
 
 export function reports() {
-  const { purchaseCost, labour, other, received, profit, stock, lines } = reportFigures();
-  const projectLines = lines.map(({ project: p, bought, spent }) =>
+  const f = drawnFigures = chosenFigures();
+  const { purchaseCost, labour, other, received, profit, stock, lines } = f;
+  const projectLines = lines.map(({ project: p, received: got, bought, spent }) =>
     '<div class="alert"><div style="flex:1">' +
-    `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(p.received)} • ` +
+    `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(got)} • ` +
     `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}</small></div>` +
     `<span class="pill">${shown(p.progress)}%</span></div>`);
   const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
 
   return pageHead(esc(tr('reports')), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'),
     `<button type="button" id="printReport" class="ghost">🖨 ${esc(tr('print'))}</button>`) +
+    `<div class="toolbar reportfilters">${periodFields('report', chosen)}</div>` +
     '<div class="cards">' +
     stat(esc(tr('totalReceived')), money(received)) +
     stat(esc(tr('purchaseCost')), money(purchaseCost)) +
     stat(esc(tr('laborCost')), money(labour)) +
     stat(esc(tr('expenseCost')), money(other)) +
     stat(esc(tr('profit')), money(profit)) +
-    '</div><div class="grid2">' +
+    '</div>' + reportChartBlocks(f) + '<div class="grid2">' +
     `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
     `<div class="alerts">${projectLines.join('')}</div></div>` +
     `<div class="panel"><h3>${esc(tr('materialStock'))}</h3>` +
