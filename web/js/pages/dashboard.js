@@ -2,6 +2,7 @@
 
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
+import { receivedTotal } from '../posting.js';
 import { projectCards } from './projects.js';
 import { alertRow, pageHead, stat } from '../shell.js';
 import { db } from '../state.js';
@@ -9,8 +10,8 @@ import { esc, money, shown, sumOf, today } from '../util.js';
 
 export function dash() {
   const contract = sumOf(db.projects, p => p.contract);
-  const received = sumOf(db.projects, p => p.received);
-  const due = contract - received;
+  const received = receivedTotal(db);
+  const due = contract - sumOf(db.projects, p => p.received);
   const day = today();
   const spent = sumOf(db.expenses.filter(e => e.date === day), e => e.amount);
   const active = activeProjects().length;

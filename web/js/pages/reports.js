@@ -1,9 +1,11 @@
 // The report: income, costs, profit and stock value, and a line per project.
 
 import { bx, projectName, tr } from '../i18n.js';
+import { receivedTotal } from '../posting.js';
 import { alertRow, pageHead, stat } from '../shell.js';
 import { db } from '../state.js';
 import { esc, money, num, shown, sumOf } from '../util.js';
+import { wagesEarned } from './ledgers.js';
 
 // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
 // pass over the records instead of one per project.
@@ -13,13 +15,14 @@ function sumsByProject(list, f) {
   return sums;
 }
 
-// Income, costs, profit and stock value; a line per project with its purchases and expenses, matched by
+// Income (what the books received), costs (purchases, wages earned, other expenses), profit and stock
+// value; a line per project with its purchases and expenses, matched by
 // the project's exact `nameBn`. The report page and the printed report both show these.
 export function reportFigures() {
   const purchaseCost = sumOf(db.purchases, p => p.total);
-  const labour = db.workers.reduce((s, w) => s + num(w.daily) * num(w.present), 0);
+  const labour = sumOf(db.workers, wagesEarned);
   const other = sumOf(db.expenses, e => e.amount);
-  const received = sumOf(db.projects, p => p.received);
+  const received = receivedTotal(db);
   const profit = received - purchaseCost - labour - other;
   const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
   const bought = sumsByProject(db.purchases, r => r.total);
