@@ -50,7 +50,9 @@ function historyItem(entry) {
   const edit = entry.action === 'edit';
   const before = isObject(entry.before) ? entry.before : {};
   const after = edit && isObject(entry.after) ? entry.after : null;
-  const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before)))).filter(k => k !== 'image');
+  const postedSome = v => Array.isArray(v) && v.length > 0;
+  const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before))))
+    .filter(k => k !== 'image' && (k !== 'posted' || postedSome(before.posted) || postedSome(after && after.posted)));
   const changed = k => after !== null && JSON.stringify(before[k]) !== JSON.stringify(after[k]);
   const heads = after ? [tr('field'), tr('before'), tr('after')] : [tr('field'), tr('before')];
   const cells = list => list.map(v => `<span>${v}</span>`).join('');
