@@ -147,8 +147,8 @@ test('the dues page: who owes us, largest first, with the last payment; whom we 
   const cells = sel => page.locator(`${sel} tbody tr`).evaluateAll(trs => trs.map(tr =>
     Array.from(tr.cells).filter(td => !td.classList.contains('actions')).map(td => td.textContent)));
   assert.deepEqual(await cells('#owedUs'), [
-    ['Rahim', '+880 1711-000001', P, '2026-07-12', '8 days ago', tk(400000)],
-    ['Karim & <Sons>', '', P, '2026-07-15', '5 days ago', tk(50000)]
+    ['Rahim', '+880 1711-000001', P, '2026-07-12', '8', tk(400000)],
+    ['Karim & <Sons>', '', P, '2026-07-15', '5', tk(50000)]
   ]);
   assert.deepEqual(await cells('#weOwe'), [['Dealer', 'Supplier', '019', tk(50000)], ['Karim', 'Worker', '018', tk(2000)]]);
   assert.deepEqual(await page.locator('#main .stat .value').allTextContents(), [tk(450000), tk(52000)]);

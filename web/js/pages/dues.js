@@ -56,7 +56,7 @@ export function dues() {
     const date = last.get(r);
     const since = date ? daysBetween(date, day) : null;
     return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
-      `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : `${since} ${esc(tr('daysAgo'))}`}</td>` +
+      `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
       `<td>${money(r.due)}</td><td class="actions">${statementButton('clients', at)} ` +
       `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
   });
@@ -66,7 +66,7 @@ export function dues() {
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
-    stat(esc(tr('oweUs')), money(owedUs), clients.length + ' ' + esc(tr('clients'))) +
+    stat(esc(tr('oweUs')), money(owedUs), clients.length + ' ' + esc(bx('ক্লায়েন্ট', 'clients'))) +
     stat(esc(tr('weOwe')), money(weOwe), ours.length + ' ' + esc(bx('সরবরাহকারী ও শ্রমিক', 'suppliers and workers'))) +
     '</div>' +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
