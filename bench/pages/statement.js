@@ -9,7 +9,8 @@
 //          --repeat 5               measurements per interaction; the table shows the median
 //
 // Figures: from the click (statement button, period choice, dues page's navigation button) reaching the
-// page to the first frame after its handlers ran (see run.js).
+// page to the first frame after its handlers ran (see run.js); for the statement also the time until
+// every movement row is in the table (they follow the first rows in later tasks).
 
 const { startLauncher, stopLauncher, launchBrowser } = require('../../tests/web/harness');
 const { openApp, measure, median, go } = require('./run');
@@ -66,30 +67,35 @@ async function main() {
   try {
     for (const n of o.movements) {
       const { context, page } = await openApp(browser, books(n, o.parties), { lang: 'bn' });
-      const samples = { statement: [], period: [], dues: [] };
+      const samples = { statement: [], all: [], period: [], dues: [] };
       for (let r = 0; r < o.repeat; r++) {
         await go(page, 'suppliers');
         samples.statement.push((await measure(page, 'click', () => page.locator('#main tbody tr[data-at="0"] .statement').click())).drawn);
-        const shown = await page.locator('#statement tr.movement').count();
-        if (shown !== n) throw new Error(`statement shows ${shown} movements, not ${n}`);
+        const t0 = Date.now();
+        await page.waitForFunction(m => document.querySelectorAll('#statement tr.movement').length === m, n, { timeout: 60000 });
+        samples.all.push(Date.now() - t0);
         samples.period.push((await measure(page, 'change', () => page.locator('#statementPeriod').selectOption(r % 2 ? 'all' : 'last'))).drawn);
         await page.locator('#modalRoot .close').click();
         await go(page, 'settings');
         samples.dues.push((await measure(page, 'click', () => go(page, 'dues'))).drawn);
       }
-      rows.push([n, median(samples.statement), median(samples.period), median(samples.dues)]);
+      rows.push([n, median(samples.statement), median(samples.all), median(samples.period), median(samples.dues)]);
       await context.close();
     }
   } finally {
     await browser.close();
     stopLauncher(launcher);
   }
-  console.log(`| movements | statement opens (ms) | period changed (ms) | dues page, ${o.parties} of each party (ms) |`);
-  console.log('|---:|---:|---:|---:|');
-  for (const [n, s, p, d] of rows) console.log(`| ${n.toLocaleString('en-US')} | ${s.toFixed(0)} | ${p.toFixed(0)} | ${d.toFixed(0)} |`);
+  console.log(`| movements | statement drawn (ms) | every row in place, after that (ms) | period changed (ms) | dues page, ${o.parties} of each party (ms) |`);
+  console.log('|---:|---:|---:|---:|---:|');
+  for (const [n, s, a, p, d] of rows) console.log(`| ${n.toLocaleString('en-US')} | ${s.toFixed(0)} | ${a.toFixed(0)} | ${p.toFixed(0)} | ${d.toFixed(0)} |`);
 }
 
-main().catch(e => {
-  console.error(e);
-  process.exit(1);
-});
+if (require.main === module) {
+  main().catch(e => {
+    console.error(e);
+    process.exit(1);
+  });
+}
+
+module.exports = { books };

@@ -5,6 +5,7 @@ import { bx, tr } from '../i18n.js';
 import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
+import { rowGroups } from '../tables.js';
 import { $, esc, money, num, shown, today } from '../util.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
@@ -40,7 +41,7 @@ function statementButton(member, at) {
 
 function duesTable(heads, rows, total) {
   return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead><tbody style="--rows:${rows.length}">${rows.join('')}</tbody>` +
+    `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
     `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === heads.length - 2 ? total : ''}</td>`).join('')}` +
     '<td class="actions"></td></tr></tfoot></table>';
 }
