@@ -147,12 +147,12 @@ test('the dues page: who owes us, largest first, with the last payment; whom we 
   const cells = sel => page.locator(`${sel} tbody tr`).evaluateAll(trs => trs.map(tr =>
     Array.from(tr.cells).filter(td => !td.classList.contains('actions')).map(td => td.textContent)));
   assert.deepEqual(await cells('#owedUs'), [
-    ['Rahim', '+880 1711-000001', P, '2026-07-12', '8', tk(400000)],
-    ['Karim & <Sons>', '', P, '2026-07-15', '5', tk(50000)]
+    ['Rahim', tk(400000), '+880 1711-000001', P, '2026-07-12', '8'],
+    ['Karim & <Sons>', tk(50000), '', P, '2026-07-15', '5']
   ]);
-  assert.deepEqual(await cells('#weOwe'), [['Dealer', 'Supplier', '019', tk(50000)], ['Karim', 'Worker', '018', tk(2000)]]);
+  assert.deepEqual(await cells('#weOwe'), [['Dealer', tk(50000), 'Supplier', '019'], ['Karim', tk(2000), 'Worker', '018']]);
   assert.deepEqual(await page.locator('#main .stat .value').allTextContents(), [tk(450000), tk(52000)]);
-  assert.deepEqual(await page.locator('#main tfoot td').allTextContents(), ['Total', '', '', '', '', tk(450000), '', 'Total', '', '', tk(52000), '']);
+  assert.deepEqual(await page.locator('#main tfoot td').allTextContents(), ['Total', tk(450000), '', '', '', '', '', 'Total', tk(52000), '', '', '']);
   await page.locator('#weOwe tbody tr').nth(1).locator('.statement').click();
   assert.equal(await page.locator('#statement .statementparty b').textContent(), 'Karim');
   assert.equal((await statementRows(page)).at(-1).at(-1), tk(2000));

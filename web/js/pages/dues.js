@@ -39,10 +39,11 @@ function statementButton(member, at) {
   return `<button type="button" class="ghost statement" data-member="${member}" data-at="${at}">${esc(tr('statement'))}</button>`;
 }
 
+// A dues table: the name, then the due (in view on a narrow window), then the rest; the total under the due.
 function duesTable(heads, rows, total) {
   return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
     `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
-    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === heads.length - 2 ? total : ''}</td>`).join('')}` +
+    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === 0 ? total : ''}</td>`).join('')}` +
     '<td class="actions"></td></tr></tfoot></table>';
 }
 
@@ -56,14 +57,14 @@ export function dues() {
   const clientRows = clients.map(({ r, at }) => {
     const date = last.get(r);
     const since = date ? daysBetween(date, day) : null;
-    return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
+    return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
       `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
-      `<td>${money(r.due)}</td><td class="actions">${statementButton('clients', at)} ` +
+      `<td class="actions">${statementButton('clients', at)} ` +
       `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
   });
   const ourRows = ours.map(({ r, at, member }) =>
-    `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
-    `<td>${shown(r.phone)}</td><td>${money(r.due)}</td><td class="actions">${statementButton(member, at)}</td></tr>`);
+    `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
+    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`);
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
@@ -71,10 +72,10 @@ export function dues() {
     stat(esc(tr('weOwe')), money(weOwe), ours.length + ' ' + esc(bx('সরবরাহকারী ও শ্রমিক', 'suppliers and workers'))) +
     '</div>' +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
-    (clients.length ? duesTable([tr('name'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince'), tr('due')], clientRows, money(owedUs)) : none) +
+    (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
     '</div></div>' +
     `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
-    (ours.length ? duesTable([tr('name'), tr('type'), tr('phone'), tr('due')], ourRows, money(weOwe)) : none) +
+    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ourRows, money(weOwe)) : none) +
     '</div></div>';
 }
 
