@@ -298,3 +298,19 @@ test('the history view shows what an entry posted', async t => {
   const row = page.locator('#historyList .historyentry').first().locator('.diffrow').filter({ hasText: 'Posted to' });
   assert.deepEqual(await row.locator('span').allTextContents(), ['Posted to', 'Suppliers SUP-1 Due -300']);
 });
+
+test('an entry that posts nothing now but carries a posting record (from a restored file) is taken back once', async t => {
+  const db = books();
+  db.suppliers[0].due = 30100;
+  db.expenses.push({ id: 'EXP-1', date: '2026-07-03', project: PROJECT, category: 'Food', note: 'Tea', amount: 50, posted: [{ member: 'suppliers', id: 'SUP-1', field: 'due', amount: 100 }] });
+  const page = await open(t, { db });
+  await go(page, 'expenses');
+  await page.locator('#main tbody tr[data-at="0"] .editentry').click();
+  await fill(page, { amount: '60' });
+  await save(page);
+  const stored = await storedDB(page);
+  assert.equal('posted' in stored.expenses[0], false, 'the corrected expense posts nothing');
+  assert.equal(stored.suppliers[0].due, 30000);
+  await page.locator('#main tbody tr[data-at="0"] .delentry').click();
+  assert.deepEqual(await postable(page), expectedRecords(), 'nothing taken back twice');
+});

@@ -187,12 +187,15 @@ export function postEntry(books, type, before, after) {
   const set = changeSet(books);
   for (const p of postedBy(before)) set.add(p.member, p.id, p.field, -p.amount);
   let entry = after;
-  if (after && POSTING.includes(type)) {
+  if (after) {
+    // What the entry posted before is taken back above; it keeps only what it posts now.
     entry = Object.assign({}, after);
     delete entry.posted;
-    const posts = postingsOf(books, type, entry);
-    for (const p of posts) set.add(p.member, p.id, p.field, p.amount);
-    entry.posted = posts;
+    if (POSTING.includes(type)) {
+      const posts = postingsOf(books, type, entry);
+      for (const p of posts) set.add(p.member, p.id, p.field, p.amount);
+      entry.posted = posts;
+    }
   }
   set.put(type, before, entry);
   return { entry, changes: [{ member: type, before, after: entry }].concat(set.changes()), undo: set.undo };
