@@ -100,8 +100,13 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
       edited: { qty: 20, total: 2000 }, afterEdit: {}, afterDelete: {}
     },
     {
-      page: 'purchase', list: 'purchases', typed: { rate: '600', date: '2026-06-20' }, changed: ['Date', 'Rate', 'Total'],
-      edited: { date: '2026-06-20', rate: 600, total: 60000 }, afterEdit: { purchases: 90000 }, afterDelete: { purchases: 30000 }
+      // Corrected, the purchase posts its unpaid part to Dealer and its quantity to Cement.
+      page: 'purchase', list: 'purchases', typed: { rate: '600', date: '2026-06-20' }, changed: ['Date', 'Rate', 'Total', 'Posted to'],
+      edited: {
+        date: '2026-06-20', rate: 600, total: 60000,
+        posted: [{ member: 'suppliers', id: 'SUP-1', field: 'due', amount: 40000 }, { member: 'materials', id: 'M1', field: 'qty', amount: 100 }]
+      },
+      afterEdit: { purchases: 90000 }, afterDelete: { purchases: 30000 }
     },
     {
       page: 'workers', list: 'workers', typed: { present: '12' }, changed: ['Present Days'],
@@ -113,7 +118,7 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
     },
     {
       page: 'payments', list: 'payments', typed: { amount: '-150000', type: 'প্রদান' }, changed: ['Type', 'Amount'],
-      edited: { type: 'প্রদান', amount: -150000 }, afterEdit: { recent: [['Rahim', 'প্রদান', -150000]] }, afterDelete: { recent: [] }
+      edited: { type: 'প্রদান', amount: -150000, posted: [] }, afterEdit: { recent: [['Rahim', 'প্রদান', -150000]] }, afterDelete: { recent: [] }
     },
     {
       page: 'expenses', list: 'expenses', typed: { amount: '3000', date: '2026-07-01' }, changed: ['Date', 'Amount'],
@@ -134,14 +139,17 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
       await row.locator('.editentry').click();
       assert.equal(await page.locator('#modalRoot .modalhead h3').textContent(), 'Edit');
       assert.equal(await page.locator('#f_date').inputValue(), first.date, 'the form shows the record');
-      for (const [key, value] of Object.entries(c.typed)) await page.locator(`#f_${key}`).fill(value);
+      for (const [key, value] of Object.entries(c.typed)) {
+        const field = page.locator(`#f_${key}`);
+        if (key === 'type') await field.selectOption(value); else await field.fill(value);
+      }
       await page.locator('#simpleForm button[type="submit"]').click();
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
 
       const after = { ...first, ...c.edited };
       let db = await storedDB(page);
       assert.deepEqual(db[c.list], [after, ...original.slice(1)], 'same id, same position, fields in their order');
-      assert.deepEqual(Object.keys(db[c.list][0]), Object.keys(first));
+      assert.deepEqual(Object.keys(db[c.list][0]), Object.keys(after));
       assert.deepEqual(db.history, [{ time: NOW_ISO, action: 'edit', collection: c.list, id: first.id, before: first, after }]);
       assert.deepEqual(Object.keys(db).slice(-1), ['history'], 'a member after the ten');
       assert.deepEqual(await figures(page), expected(c.afterEdit), 'the figures after the edit');
@@ -490,8 +498,8 @@ test('CSV export on every table page', async t => {
     ['estimates', ['ID', 'Project', 'Work / Item', 'Quantity', 'Unit', 'Rate', 'Total'], ['EST-1', PROJECT, 'RCC', '10', 'sft', '100', '1000']],
     ['purchase', ['Date', 'Project', 'Supplier', 'Work / Item', 'Quantity', 'Unit', 'Rate', 'Total', 'Paid', 'Due'],
       ['2026-06-15', PROJECT, 'Dealer', 'Cement', '100', 'bag', '500', '50000', '20000', '30000']],
-    ['workers', ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due'],
-      ['2026-07-01', 'Karim', '018', 'Mason', PROJECT, '1000', '10', '5000', '5000']],
+    ['workers', ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Wages Earned', 'Paid', 'Due'],
+      ['2026-07-01', 'Karim', '018', 'Mason', PROJECT, '1000', '10', '10000', '5000', '5000']],
     ['suppliers', ['Name', 'Phone', 'Category', 'Due'], ['Dealer', '019', 'Cement', '30000']],
     ['payments', ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note'], [TODAY, PROJECT, 'গ্রহণ', 'Rahim', '100000', 'Bank', '2nd']],
     ['expenses', ['Date', 'Project', 'Category', 'Note', 'Amount'], [TODAY, PROJECT, 'Transport', 'Truck', '2000']],

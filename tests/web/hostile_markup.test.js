@@ -95,6 +95,10 @@ test('payloads typed into every form: quick-add forms, project and material edit
           record[key] = value;
           await input.fill(value);
         }
+        // The payment type is a choice of two texts: stored as chosen.
+        for (const select of await page.locator('#simpleForm select').all()) {
+          record[(await select.getAttribute('id')).slice(2)] = await select.inputValue();
+        }
         await page.locator('#simpleForm button[type="submit"]').click();
         assert.equal(await page.locator('#modalRoot').innerHTML(), '', `${list}: saved and closed`);
         (typed[list] = typed[list] || []).push(record);

@@ -50,7 +50,7 @@ test('each ledger page: head, add button and columns; an empty list shows the he
     purchase: ['Purchases', 'Project material purchases',
       ['Date', 'Project', 'Supplier', 'Work / Item', 'Quantity', 'Rate', 'Total', 'Paid', 'Due', 'Action']],
     workers: ['Workers / Wages', 'Workers, attendance, daily wages and dues',
-      ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due', 'Action']],
+      ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Wages Earned', 'Paid', 'Due', 'Action']],
     suppliers: ['Suppliers', 'Suppliers and payable', ['Name', 'Phone', 'Category', 'Due', 'Action']],
     payments: ['Payments / Installments', 'Client receipts and supplier/worker payments',
       ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note', 'Action']],
@@ -138,14 +138,15 @@ test('quick-add: every ledger from its definition to the stored record and the s
     {
       list: 'purchases', page: 'purchase', prefix: 'PUR',
       values: { project: 'P', supplier: 'Dealer', material: 'Sand', qty: '3', unit: 'truck', rate: '14500', paid: '50000' },
-      record: { project: 'P', supplier: 'Dealer', material: 'Sand', qty: 3, unit: 'truck', rate: 14500, paid: 50000, total: 43500 },
+      // No supplier or material of the demo books has these names: it posts nothing.
+      record: { project: 'P', supplier: 'Dealer', material: 'Sand', qty: 3, unit: 'truck', rate: 14500, paid: 50000, total: 43500, posted: [] },
       row: [DAY, 'P', 'Dealer', 'Sand', '3 truck', '৳ ১৪,৫০০', '৳ ৪৩,৫০০', '৳ ৫০,০০০', '৳ -৬,৫০০']
     },
     {
       list: 'workers', page: 'workers', prefix: 'WOR',
       values: { name: 'Karim', phone: '017', role: 'Mason', project: 'P', daily: '1200', present: '0', paid: '0', due: '-300' },
       record: { name: 'Karim', phone: '017', role: 'Mason', project: 'P', daily: 1200, present: 0, paid: 0, due: -300 },
-      row: [DAY, 'Karim', '017', 'Mason', 'P', '৳ ১,২০০', '0', '৳ ০', '৳ -৩০০']
+      row: [DAY, 'Karim', '017', 'Mason', 'P', '৳ ১,২০০', '0', '৳ ০', '৳ ০', '৳ -৩০০']
     },
     {
       list: 'suppliers', page: 'suppliers', prefix: 'SUP',
@@ -156,7 +157,7 @@ test('quick-add: every ledger from its definition to the stored record and the s
     {
       list: 'payments', page: 'payments', prefix: 'PAY',
       values: { project: 'P', type: 'গ্রহণ', party: 'Client', amount: '250000', method: 'ব্যাংক', note: 'কিস্তি' },
-      record: { project: 'P', type: 'গ্রহণ', party: 'Client', amount: 250000, method: 'ব্যাংক', note: 'কিস্তি' },
+      record: { project: 'P', type: 'গ্রহণ', party: 'Client', amount: 250000, method: 'ব্যাংক', note: 'কিস্তি', posted: [] },
       row: [DAY, 'P', 'গ্রহণ', 'Client', '৳ ২,৫০,০০০', 'ব্যাংক', 'কিস্তি']
     },
     {
@@ -186,8 +187,12 @@ test('quick-add: every ledger from its definition to the stored record and the s
       assert.deepEqual(await page.locator('#simpleForm .field label').allTextContents(), labels[c.list]);
       assert.deepEqual(await inputs.evaluateAll(els => els.map(e => [e.id, e.type, e.required, e.value, e.getAttribute('step')])),
         [['f_date', 'date', true, DAY, null]].concat(
-          Object.keys(c.values).map(k => [`f_${k}`, typeof c.record[k] === 'number' ? 'number' : 'text', true, '', null])));
-      for (const [k, v] of Object.entries(c.values)) await page.locator(`#f_${k}`).fill(v);
+          Object.keys(c.values).filter(k => k !== 'type').map(k => [`f_${k}`, typeof c.record[k] === 'number' ? 'number' : 'text', true, '', null])));
+      // The payment type is a choice of its two texts, a receipt at first.
+      if ('type' in c.values) assert.equal(await page.locator('#f_type').inputValue(), 'গ্রহণ');
+      for (const [k, v] of Object.entries(c.values)) {
+        if (k === 'type') await page.locator('#f_type').selectOption(v); else await page.locator(`#f_${k}`).fill(v);
+      }
       await page.locator('#simpleForm button[type="submit"]').click();
 
       assert.equal(await page.locator('#modalRoot').innerHTML(), '', 'the form closes');

@@ -3,9 +3,10 @@
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
 import { LEDGERS, TOTALLED, rowEntry } from './pages/ledgers.js';
+import { PAYOUT, RECEIPT, namedRecords, postEntry } from './posting.js';
 import { closeModal, modal, render } from './shell.js';
 import { db, page } from './state.js';
-import { $, esc, isObject, num, own, shown, toNum, today } from './util.js';
+import { $, $$, esc, isObject, num, own, shown, toNum, today } from './util.js';
 
 // Field definitions of the quick-add form, per collection: field key and input type, in form order.
 const defs = {
@@ -17,7 +18,7 @@ const defs = {
   workers: [['name', 'text'], ['phone', 'text'], ['role', 'text'], ['project', 'text'],
     ['daily', 'number'], ['present', 'number'], ['paid', 'number'], ['due', 'number']],
   suppliers: [['name', 'text'], ['phone', 'text'], ['category', 'text'], ['due', 'number']],
-  payments: [['project', 'text'], ['type', 'text'], ['party', 'text'], ['amount', 'number'],
+  payments: [['project', 'text'], ['type', 'choice'], ['party', 'text'], ['amount', 'number'],
     ['method', 'text'], ['note', 'text']],
   expenses: [['project', 'text'], ['category', 'text'], ['note', 'text'], ['amount', 'number']]
 };
@@ -31,12 +32,10 @@ export function editEntry(button) {
 export async function deleteEntry(button) {
   if (!confirm('Delete entry?')) return;
   const type = LEDGERS[page].type;
-  const before = db[type];
   const rec = rowEntry(button);
   if (!rec) return;
-  db[type] = before.filter(r => r !== rec);
-  const change = { member: type, before: rec, after: null };
-  if (await saveWithHistory([change], [historyEntry('delete', type, rec)], () => { db[type] = before; })) render();
+  const { changes, undo } = postEntry(db, type, rec, null);
+  if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo)) render();
 }
 
 // Opens the quick-add form for the collection `type`, empty with today's date, or filled with `rec` to
@@ -46,14 +45,16 @@ export function simpleModal(type, rec) {
   const fields = own(defs, type) ? defs[type] : [];
   const date = rec ? rec.date : today();
   const dateRequired = !rec || (date != null && date !== '');
-  const value = key => (rec ? ` value="${shown(rec[key])}"` : '');
   modal(`<div class="modalhead"><h3>${esc(tr(rec ? 'edit' : 'add'))}</h3><button type="button" class="close">×</button></div>` +
     '<form id="simpleForm"><div class="formgrid">' +
     `<div class="field"><label for="f_date">${esc(tr('date'))}</label>` +
     `<input id="f_date" type="date" value="${esc(date)}"${dateRequired ? ' required' : ''}></div>` +
     fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
-      `<input id="f_${key}" type="${kind}"${value(key)} required></div>`).join('') +
-    `</div><button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>`);
+      fieldInput(key, kind, rec) + '</div>').join('') +
+    '</div><div id="postHint" class="posthint" aria-live="polite"></div>' +
+    `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
+  $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
+  postHint(type, fields);
   $('#simpleForm').onsubmit = e => {
     e.preventDefault();
     if (rec) replaceEntry(type, fields, rec); else addRecord(type, fields);
@@ -75,32 +76,28 @@ function formRecord(type, fields, rec) {
   return rec ? Object.assign({}, rec, record) : record;
 }
 
-// Appends the record the quick-add form describes and saves. When storage refuses, the record is taken
-// out again and the form stays open, so a second press of Save adds it once.
+// Appends the record the quick-add form describes, posts it and saves both. When storage refuses, the
+// record and what it posted are taken out again and the form stays open, so a second press of Save adds
+// it once.
 async function addRecord(type, fields) {
-  const record = formRecord(type, fields);
-  const list = db[type];
-  list.push(record);
-  if (!(await saveChanges([{ member: type, before: null, after: record }]))) {
-    list.splice(list.lastIndexOf(record), 1);
+  const { changes, undo } = postEntry(db, type, null, formRecord(type, fields));
+  if (!(await saveChanges(changes))) {
+    undo();
     return;
   }
   closeModal();
   render();
 }
 
-// Puts the edited record in place of `rec` (same id, same position) and keeps both in the history. An
-// unchanged record stores nothing; when storage refuses, the form stays open.
+// Puts the edited record in place of `rec` (same id, same position): what the stored record posted is
+// taken back and the edited one posts; the history keeps both, with what each posted. An unchanged
+// record stores nothing; when storage refuses, the books are put back and the form stays open.
 async function replaceEntry(type, fields, rec) {
-  const before = db[type];
-  const at = entryPlace(before, rec);
+  const at = entryPlace(db[type], rec);
   const record = formRecord(type, fields, rec);
   if (JSON.stringify(record) !== JSON.stringify(rec)) {
-    const list = before.slice();
-    if (at >= 0) list[at] = record; else list.push(record);
-    db[type] = list;
-    const change = { member: type, before: at >= 0 ? before[at] : null, after: record };
-    if (!(await saveWithHistory([change], [historyEntry('edit', type, rec, record)], () => { db[type] = before; }))) return;
+    const { entry, changes, undo } = postEntry(db, type, at >= 0 ? db[type][at] : null, record);
+    if (!(await saveWithHistory(changes, [historyEntry('edit', type, rec, entry)], undo))) return;
   }
   closeModal();
   render();
@@ -112,4 +109,45 @@ async function replaceEntry(type, fields, rec) {
 function entryPlace(list, rec) {
   const at = list.indexOf(rec);
   return at >= 0 ? at : list.findIndex(r => isObject(r) && r.id === rec.id);
+}
+
+// The input of a form field: a payment's type is a choice of the two texts (and keeps any other stored
+// text); names offer the existing ones as the user types.
+function fieldInput(key, kind, rec) {
+  const stored = rec ? rec[key] : undefined;
+  if (kind === 'choice') {
+    const texts = [RECEIPT, PAYOUT].concat(stored != null && stored !== RECEIPT && stored !== PAYOUT ? [String(stored)] : []);
+    const label = t => (t === RECEIPT ? tr('receipts') : t === PAYOUT ? tr('payouts') : t);
+    return `<select id="f_${key}" required>${texts.map(t =>
+      `<option value="${esc(t)}"${t === (stored ?? RECEIPT) ? ' selected' : ''}>${esc(label(t))}</option>`).join('')}</select>`;
+  }
+  const list = own(NAME_LISTS, key) ? ` list="names_${key}"` : '';
+  return `<input id="f_${key}" type="${kind}"${rec ? ` value="${shown(stored)}"` : ''}${list} required>`;
+}
+
+// The names offered per field: projects, parties, suppliers and materials of the books.
+const NAME_LISTS = {
+  project: () => db.projects.flatMap(p => [p.nameBn, p.nameEn]),
+  party: () => ['clients', 'suppliers', 'workers'].flatMap(m => db[m].map(r => r.name)),
+  supplier: () => db.suppliers.map(s => s.name),
+  material: () => db.materials.flatMap(m => [m.nameBn, m.nameEn])
+};
+
+function nameLists(type) {
+  const keys = own(defs, type) ? defs[type].map(([key]) => key).filter(key => own(NAME_LISTS, key)) : [];
+  return keys.map(key => {
+    const names = Array.from(new Set(NAME_LISTS[key]().filter(n => typeof n === 'string' && n.trim() !== '')));
+    return `<datalist id="names_${key}">${names.map(n => `<option value="${esc(n)}"></option>`).join('')}</datalist>`;
+  }).join('');
+}
+
+// Under the form: for a payment or purchase, each name that matches no record, so that the entry is
+// known to post to nothing there before it is saved.
+function postHint(type, fields) {
+  const hint = $('#postHint');
+  if (!hint) return;
+  const entry = {};
+  fields.forEach(([key]) => { entry[key] = $('#f_' + key).value; });
+  const missing = namedRecords(db, type, entry).filter(([, rec, text]) => !rec && String(text ?? '').trim() !== '');
+  hint.innerHTML = missing.map(([member, , text]) => `<div class="notice warn">${esc(tr('noneNamed_' + member).replace('{name}', String(text).trim()))}</div>`).join('');
 }

@@ -19,7 +19,8 @@ export function showHistory() {
 // Field labels of the history view: the translation of the key where the table has one.
 function fieldLabel(key) {
   const special = {
-    id: 'ID', nameBn: 'বাংলা নাম', nameEn: 'English Name', min: tr('minStock'), material: bx('ম্যাটেরিয়াল', 'Material')
+    id: 'ID', nameBn: 'বাংলা নাম', nameEn: 'English Name', min: tr('minStock'), material: bx('ম্যাটেরিয়াল', 'Material'),
+    posted: bx('হিসাবে যোগ', 'Posted to')
   };
   return own(special, key) ? special[key] : tr(key);
 }
@@ -36,11 +37,22 @@ function momentText(time) {
   return today(when) + ' ' + when.toLocaleTimeString(lang === 'bn' ? 'bn-BD' : 'en-US', { hour: '2-digit', minute: '2-digit' });
 }
 
+// A field's value in the history: what an entry posted as one line per record and field (collection,
+// record id, field, amount with its sign); any other value as stored.
+function valueText(key, v) {
+  if (key !== 'posted' || !Array.isArray(v)) return shown(v);
+  if (!v.length) return esc(tr('postedNothing'));
+  return v.filter(isObject).map(p => `${esc(collectionLabel(p.member))} ${shown(p.id)} ${esc(fieldLabel(p.field))} ` +
+    `${typeof p.amount === 'number' && p.amount > 0 ? '+' : ''}${shown(p.amount)}`).join('<br>');
+}
+
 function historyItem(entry) {
   const edit = entry.action === 'edit';
   const before = isObject(entry.before) ? entry.before : {};
   const after = edit && isObject(entry.after) ? entry.after : null;
-  const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before)))).filter(k => k !== 'image');
+  const postedSome = v => Array.isArray(v) && v.length > 0;
+  const keys = Array.from(new Set(Object.keys(after || {}).concat(Object.keys(before))))
+    .filter(k => k !== 'image' && (k !== 'posted' || postedSome(before.posted) || postedSome(after && after.posted)));
   const changed = k => after !== null && JSON.stringify(before[k]) !== JSON.stringify(after[k]);
   const heads = after ? [tr('field'), tr('before'), tr('after')] : [tr('field'), tr('before')];
   const cells = list => list.map(v => `<span>${v}</span>`).join('');
@@ -49,6 +61,6 @@ function historyItem(entry) {
     `${shown(entry.id)} • <small>${esc(momentText(entry.time))}</small></div>` +
     `<div class="diff${after ? ' three' : ''}"><div class="diffrow diffhead">${cells(heads.map(esc))}</div>` +
     keys.map(k => `<div class="diffrow${changed(k) ? ' changed' : ''}">` +
-      cells([esc(fieldLabel(k)), shown(before[k])].concat(after ? [shown(after[k])] : [])) + '</div>').join('') +
+      cells([esc(fieldLabel(k)), valueText(k, before[k])].concat(after ? [valueText(k, after[k])] : [])) + '</div>').join('') +
     '</div></div>';
 }

@@ -1,10 +1,11 @@
-// The printed quotation and report, each in a window of its own.
+// The printed quotation, report and statement, each in a window of its own.
 
 import { loadCharts, printPictures } from './charts.js';
 import { bx, projectName, tr } from './i18n.js';
 import { estimateTotal } from './pages/ledgers.js';
 import { chosenFigures, reportPeriod } from './pages/reports.js';
 import { periodText, reportChartSpecs } from './report-charts.js';
+import { currentStatement } from './statement.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';
 
@@ -94,5 +95,31 @@ function writeReport(win, f, specs, pictures) {
     `<h3>${esc(tr('clientDue'))}</h3>` +
     table([tr('client'), tr('project'), tr('due')], dues) +
     '<script>window.print()<\/script></body></html>');
+  win.document.close();
+}
+
+// Opens the statement on view in the current language, with the business header, in a new window and
+// starts printing there. A blocked pop-up does nothing.
+export function printStatement() {
+  const st = currentStatement();
+  if (!st) return;
+  const win = window.open('', '_blank', 'width=900,height=700');
+  if (!win) return;
+  const s = db.settings;
+  const p = st.party;
+  const cell = (text, n) => `<td${n ? ' class="num"' : ''}>${text}</td>`;
+  const amount = n => (n ? money(n) : '');
+  const row = r => '<tr>' + cell(esc(r.date)) + cell(esc(r.what)) + cell(amount(r.got), true) + cell(amount(r.gave), true) +
+    cell(money(r.balance), true) + '</tr>';
+  const period = st.from || st.to ? `${esc(st.from)} – ${esc(st.to)}` : esc(tr('periodAll'));
+  const later = st.later === null ? '' : row({ date: st.to, what: tr('laterMovements'), balance: st.later });
+  win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('statement'))}</title>` +
+    `<style>${REPORT_STYLE}</style></head><body>` +
+    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+    `<div><b>${esc(tr('statement'))}</b><br>${esc(p.name)}<br>${esc(p.phone)}<br>${period}<br>${today()}</div></div>` +
+    '<table><tr>' + [tr('date'), tr('details'), tr('got'), tr('gave'), tr('balance')].map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' +
+    row({ date: st.from, what: tr('openingBalance'), balance: st.opening }) + st.rows.map(row).join('') + later +
+    `<tr><td>${today()}</td><td><b>${esc(tr('closingBalance'))}</b></td><td></td><td></td><td class="num"><b>${money(st.closing)}</b></td></tr>` +
+    '</table><script>window.print()<\/script></body></html>');
   win.document.close();
 }

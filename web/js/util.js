@@ -22,9 +22,11 @@ export function num(v) {
 }
 
 const MONEY_FORMAT = new Intl.NumberFormat('bn-BD');
+const MONEY_FORMAT_EN = new Intl.NumberFormat('en-IN');
 
-export function money(n) {
-  return '৳ ' + MONEY_FORMAT.format(num(n));
+// Money in Bengali digits, or with `digits` 'en' in English digits (lakh grouping both).
+export function money(n, digits = 'bn') {
+  return '৳ ' + (digits === 'en' ? MONEY_FORMAT_EN : MONEY_FORMAT).format(num(n));
 }
 
 // The local calendar date of `when` (now when not given) as YYYY-MM-DD.

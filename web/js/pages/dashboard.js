@@ -3,20 +3,20 @@
 import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
+import { postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { choosePeriod } from './ledgers.js';
 import { projectCards } from './projects.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
 import { $, esc, money, num, shown, sumOf, today } from '../util.js';
 
-// The payment type that marks a receipt.
-const RECEIPT = 'গ্রহণ';
-
 const MONTHS = 12;
 
 // Money in and out per month for the twelve months up to the one of `day` (YYYY-MM-DD), oldest first:
-// receipts among the payments; purchases' paid part, workers' paid wages and expenses, each by the
-// record's date. One pass over each list.
+// receipts among the payments; purchases' paid part and the payments made that were posted to a
+// supplier; workers' paid wages (the payments posted to a worker by their date, the rest of a worker's
+// `paid` by the worker's date); expenses. Payments made that posted nothing are left out, as they may
+// repeat a figure typed elsewhere. One pass over each list.
 export function monthlyMoney(day = today()) {
   const [y, m] = day.split('-').map(Number);
   const months = [];
@@ -30,9 +30,20 @@ export function monthlyMoney(day = today()) {
       if (i !== undefined && r.date.length === 10 && only(r)) sum[i] += num(value(r));
     }
   };
+  const postedTo = (member, field) => r => sumOf(postedBy(r).filter(p => p.member === member && p.field === field), p => p.amount);
+  const toSuppliers = postedTo('suppliers', 'due');
+  const toWorkers = postedTo('workers', 'paid');
+  const paidOut = db.payments.filter(r => r && r.type !== RECEIPT);
   add(db.payments, sums.received, r => r.amount, r => r.type === RECEIPT);
   add(db.purchases, sums.purchases, r => r.paid);
-  add(db.workers, sums.wages, r => r.paid);
+  add(paidOut, sums.purchases, r => -toSuppliers(r));
+  add(paidOut, sums.wages, toWorkers);
+  // A worker's `paid` holds the posted payments too: only the rest counts by the worker's date.
+  const posted = new Map();
+  for (const r of paidOut) {
+    for (const p of postedBy(r)) if (p.member === 'workers' && p.field === 'paid') posted.set(p.id, (posted.get(p.id) || 0) + p.amount);
+  }
+  add(db.workers, sums.wages, w => num(w.paid) - (posted.get(w.id) || 0));
   add(db.expenses, sums.expenses, r => r.amount);
   return { months, ...sums };
 }
@@ -88,8 +99,8 @@ export function drawDashboardCharts() {
 
 export function dash() {
   const contract = sumOf(db.projects, p => p.contract);
-  const received = sumOf(db.projects, p => p.received);
-  const due = contract - received;
+  const received = receivedTotal(db);
+  const due = contract - sumOf(db.projects, p => p.received);
   const day = today();
   const spent = sumOf(db.expenses.filter(e => e.date === day), e => e.amount);
   const active = activeProjects().length;

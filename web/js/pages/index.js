@@ -3,10 +3,12 @@
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
-import { printEstimate, printReport } from '../print.js';
+import { printEstimate, printReport, printStatement } from '../print.js';
+import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
 import { db } from '../state.js';
 import { backup, downloadBackup, restoreAutoBackup, restoreBackup, showAutoBackups } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
+import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
 import { deleteProject, filterProjects, projectModal, projects } from './projects.js';
@@ -44,13 +46,21 @@ const BINDINGS = [
   ['#reportPeriod', 'change', e => chooseReportPeriod(e)],
   ['#reportMonth', 'change', e => chooseReportPeriod(e)],
   ['#reportFrom', 'change', e => chooseReportPeriod(e)],
-  ['#reportTo', 'change', e => chooseReportPeriod(e)]
+  ['#reportTo', 'change', e => chooseReportPeriod(e)],
+  ['.statement', 'click', e => openStatement(e.currentTarget.dataset.member, e.currentTarget.dataset.at)],
+  ['#statementPeriod', 'change', () => chooseStatementPeriod()],
+  ['#statementMonth', 'input', () => chooseStatementPeriod()],
+  ['#statementFrom', 'input', () => chooseStatementPeriod()],
+  ['#statementTo', 'input', () => chooseStatementPeriod()],
+  ['#statementPrint', 'click', () => printStatement()],
+  ['#statementCsv', 'click', () => statementCsv()],
+  ['.reminder', 'click', e => showReminder(e.currentTarget.dataset.at)]
 ];
 
 // Page id → the function that draws it.
 const PAGES = {
   dashboard: dash, projects, clients, estimates, materials, purchase, workers,
-  suppliers, payments, expenses, reports, backup, settings
+  suppliers, payments, dues, expenses, reports, backup, settings
 };
 
 // Page id → what runs once the page is drawn: the backup page then lists the automatic backups; the

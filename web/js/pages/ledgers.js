@@ -3,6 +3,7 @@
 import { csvNumber } from '../csv.js';
 import { bx, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
+import { RECEIPT } from '../posting.js';
 import { pageHead } from '../shell.js';
 import { db, page } from '../state.js';
 import { rowGroups, tableTools } from '../tables.js';
@@ -10,9 +11,6 @@ import { $, $$, esc, money, num, shown, sumOf } from '../util.js';
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
 export const TOTALLED = ['estimates', 'purchases'];
-
-// The payment type that marks a receipt; any other text is a payment made.
-const RECEIPT = 'গ্রহণ';
 
 // Ledger columns: the header, the cell's markup, the CSV cells as [header, value] pairs and, for money
 // columns, the markup of the totals cell over a list of records.
@@ -62,8 +60,9 @@ export const LEDGERS = {
     type: 'workers', sub: ['শ্রমিক, উপস্থিতি, দৈনিক মজুরি ও বকেয়া', 'Workers, attendance, daily wages and dues'],
     columns: () => [
       textColumn(tr('date'), 'date'), textColumn(tr('name'), 'name'), textColumn(tr('phone'), 'phone'),
-      textColumn(tr('role'), 'role'), textColumn(tr('project'), 'project'), moneyColumn(tr('daily'), 'daily'),
-      numberColumn(tr('present'), 'present'), moneyColumn(tr('paid'), 'paid'), moneyColumn(tr('due'), 'due')
+      textColumn(tr('role'), 'role'), textColumn(tr('project'), 'project'), rateColumn(tr('daily'), 'daily'),
+      numberColumn(tr('present'), 'present'), moneyColumn(tr('earned'), 'earned', wagesEarned),
+      moneyColumn(tr('paid'), 'paid'), moneyColumn(tr('due'), 'due')
     ]
   },
   suppliers: {
@@ -94,6 +93,11 @@ export const LEDGERS = {
   }
 };
 
+// A worker's wages earned: the daily wage times the days present.
+export function wagesEarned(w) {
+  return num(w.daily) * num(w.present);
+}
+
 // A rate is money per unit: shown as money, exported as a number, never added into a total.
 function rateColumn(head, key) {
   return { head, cell: r => money(r[key]), csv: [[head, r => num(r[key])]] };
@@ -117,13 +121,18 @@ function recordTable(columns, records) {
   return '<table class="rows"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
     `<th>${esc(tr('action'))}</th></tr></thead>` +
     rowGroups(records.map((r, at) => `<tr data-at="${at}" data-date="${esc(r.date)}">` +
-      columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r) + '</tr>')) +
+      columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r, at) + '</tr>')) +
     `<tfoot>${totalsRow(columns, records)}</tfoot></table>`;
 }
 
-function entryButtons(r) {
+// Parties (clients, suppliers, workers) have a statement besides the edit and delete buttons.
+const PARTY_LISTS = ['clients', 'suppliers', 'workers'];
+
+function entryButtons(r, at) {
   const id = esc(r.id);
-  return '<td class="actions">' +
+  const type = LEDGERS[page].type;
+  return '<td class="actions">' + (PARTY_LISTS.includes(type)
+    ? `<button type="button" class="ghost statement" data-member="${type}" data-at="${at}">${esc(tr('statement'))}</button> ` : '') +
     `<button type="button" class="ghost editentry" data-id="${id}">${esc(tr('edit'))}</button> ` +
     `<button type="button" class="danger delentry" data-id="${id}">${esc(tr('delete'))}</button></td>`;
 }

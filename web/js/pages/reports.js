@@ -4,13 +4,12 @@
 import { drawCharts } from '../charts.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
+import { RECEIPT, receivedTotal } from '../posting.js';
 import { reportChartBlocks, reportChartSpecs } from '../report-charts.js';
 import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
 import { esc, money, num, shown, sumOf } from '../util.js';
-
-// The payment type that marks a receipt.
-const RECEIPT = 'গ্রহণ';
+import { wagesEarned } from './ledgers.js';
 
 // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
 // pass over the records instead of one per project.
@@ -20,13 +19,12 @@ function sumsByProject(list, f) {
   return sums;
 }
 
-const wage = w => num(w.daily) * num(w.present);
-
 // Income, costs, profit and stock value; a line per project with its contract, received, purchases,
 // wages, expenses and profit, matched by the project's exact `nameBn`; the expenses per category,
 // largest first. With `inPeriod` (a test of a record's date text) purchases, workers and expenses count
 // only when dated inside the period, and received is the receipts among the payments dated inside it
-// (the projects' `received` carries no date); stock value is always today's. The report page, its
+// (the projects' `received` carries no date; for all dates, received is what the books received, posted
+// receipts included); labour is the wages earned; stock value is always today's. The report page, its
 // charts and the printed report all show these.
 export function reportFigures(inPeriod = null) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
@@ -35,13 +33,13 @@ export function reportFigures(inPeriod = null) {
   const expenses = dated(db.expenses);
   const receipts = inPeriod ? db.payments.filter(r => r.type === RECEIPT && inPeriod(r.date)) : null;
   const purchaseCost = sumOf(purchases, p => p.total);
-  const labour = workers.reduce((s, w) => s + wage(w), 0);
+  const labour = sumOf(workers, wagesEarned);
   const other = sumOf(expenses, e => e.amount);
-  const received = receipts ? sumOf(receipts, r => r.amount) : sumOf(db.projects, p => p.received);
+  const received = receipts ? sumOf(receipts, r => r.amount) : receivedTotal(db);
   const profit = received - purchaseCost - labour - other;
   const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
   const bought = sumsByProject(purchases, r => r.total);
-  const wages = sumsByProject(workers, wage);
+  const wages = sumsByProject(workers, wagesEarned);
   const spent = sumsByProject(expenses, r => r.amount);
   const got = receipts && sumsByProject(receipts, r => r.amount);
   const lines = db.projects.map(p => {

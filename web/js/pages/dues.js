@@ -1,0 +1,132 @@
+// The dues page: who owes us (clients), whom we owe (suppliers and workers), each side's total, a
+// statement for every row and a payment reminder for every client.
+
+import { bx, tr } from '../i18n.js';
+import { RECEIPT, partyFinder } from '../posting.js';
+import { modal, pageHead, stat } from '../shell.js';
+import { db, lang } from '../state.js';
+import { rowGroups } from '../tables.js';
+import { $, esc, money, num, shown, today } from '../util.js';
+
+const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
+
+// Whole days from the date `date` (YYYY-MM-DD) to the date `to`.
+export function daysBetween(date, to) {
+  const day = d => Date.UTC(Number(d.slice(0, 4)), Number(d.slice(5, 7)) - 1, Number(d.slice(8, 10)));
+  return Math.round((day(to) - day(date)) / 86400000);
+}
+
+// The date of each client's last receipt: receipts are matched to clients as posting matches them
+// (by name, the one for the entry's project when several share it), whether they posted or not.
+export function lastReceipts(books) {
+  const find = partyFinder(books, 'clients');
+  const last = new Map();
+  for (const p of books.payments) {
+    if (!p || p.type !== RECEIPT || !DATE_TEXT.test(p.date)) continue;
+    const c = find(p.party, p.project);
+    if (c && !(last.get(c) >= p.date)) last.set(c, p.date);
+  }
+  return last;
+}
+
+// The records of books[member] with a due above 0, largest first, each with its place in the list.
+export function owing(books, member) {
+  return books[member].map((r, at) => ({ r, at, member })).filter(x => num(x.r.due) > 0)
+    .sort((a, b) => num(b.r.due) - num(a.r.due));
+}
+
+function statementButton(member, at) {
+  return `<button type="button" class="ghost statement" data-member="${member}" data-at="${at}">${esc(tr('statement'))}</button>`;
+}
+
+// A dues table: the name, then the due (in view on a narrow window), then the rest; the total under the due.
+function duesTable(heads, rows, total) {
+  return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
+    `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
+    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === 0 ? total : ''}</td>`).join('')}` +
+    '<td class="actions"></td></tr></tfoot></table>';
+}
+
+export function dues() {
+  const day = today();
+  const last = lastReceipts(db);
+  const clients = owing(db, 'clients');
+  const ours = owing(db, 'suppliers').concat(owing(db, 'workers')).sort((a, b) => num(b.r.due) - num(a.r.due));
+  const owedUs = clients.reduce((s, x) => s + num(x.r.due), 0);
+  const weOwe = ours.reduce((s, x) => s + num(x.r.due), 0);
+  const clientRows = clients.map(({ r, at }) => {
+    const date = last.get(r);
+    const since = date ? daysBetween(date, day) : null;
+    return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
+      `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
+      `<td class="actions">${statementButton('clients', at)} ` +
+      `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
+  });
+  const ourRows = ours.map(({ r, at, member }) =>
+    `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
+    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`);
+  const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
+  return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
+    '<div class="cards">' +
+    stat(esc(tr('oweUs')), money(owedUs), clients.length + ' ' + esc(bx('ক্লায়েন্ট', 'clients'))) +
+    stat(esc(tr('weOwe')), money(weOwe), ours.length + ' ' + esc(bx('সরবরাহকারী ও শ্রমিক', 'suppliers and workers'))) +
+    '</div>' +
+    `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
+    (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
+    '</div></div>' +
+    `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
+    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ourRows, money(weOwe)) : none) +
+    '</div></div>';
+}
+
+// The reminder to the client: a short, polite text in the current language with the amount in its
+// digits and the business name and phone from the settings.
+export function reminderText(client, settings, language) {
+  const amount = money(client.due, language === 'en' ? 'en' : 'bn');
+  const name = String(client.name ?? '').trim();
+  const company = String(settings.company ?? '').trim();
+  const phone = String(settings.phone ?? '').trim();
+  return language === 'en'
+    ? `Dear ${name}, a gentle reminder that ${amount} is due to ${company}. We would be grateful if you could pay at your convenience. Thank you. ${company}${phone ? ', ' + phone : ''}`
+    : `প্রিয় ${name}, ${company}-এর কাছে আপনার বকেয়া ${amount}। সুবিধামতো সময়ে পরিশোধ করার বিনীত অনুরোধ রইল। ধন্যবাদ। ${company}${phone ? ', ' + phone : ''}`;
+}
+
+// A phone number for sms: and tel: links: digits with an optional leading +; '' when none.
+export function dialable(phone) {
+  const text = String(phone ?? '').trim();
+  const digits = text.replace(/[^\d]/g, '');
+  return digits.length >= 3 ? (text.startsWith('+') ? '+' : '') + digits : '';
+}
+
+// Shows the reminder of the client at `at`, copies it and offers SMS and call links for its phone.
+export function showReminder(at) {
+  const client = db.clients[Number(at)];
+  if (!client) return;
+  const text = reminderText(client, db.settings, lang);
+  const phone = dialable(client.phone);
+  modal(`<div class="modalhead"><h3>${esc(tr('reminder'))}: ${esc(client.name)}</h3><button type="button" class="close">×</button></div>` +
+    `<textarea id="reminderText" class="remindertext" rows="5" readonly>${esc(text)}</textarea>` +
+    '<div class="toolbar reminderlinks">' +
+    `<button type="button" id="reminderCopy" class="primary">${esc(tr('copy'))}</button>` +
+    (phone ? `<a class="ghost linkbtn" id="reminderSms" href="sms:${phone}?body=${encodeURIComponent(text)}">✉ ${esc(tr('sendSms'))}</a>` +
+      `<a class="ghost linkbtn" id="reminderCall" href="tel:${phone}">☎ ${esc(tr('call'))}</a>` : `<span class="notice">${esc(tr('noPhone'))}</span>`) +
+    '<span id="reminderCopied" class="copied" aria-live="polite"></span></div>');
+  $('#reminderCopy').onclick = () => copyReminder();
+  copyReminder();
+}
+
+// Copies the reminder text: the clipboard where the browser allows it, else the selected text.
+async function copyReminder() {
+  const area = $('#reminderText');
+  if (!area) return;
+  let done = false;
+  try {
+    await navigator.clipboard.writeText(area.value);
+    done = true;
+  } catch (e) {
+    area.select();
+    try { done = document.execCommand('copy'); } catch (err) { done = false; }
+  }
+  const note = $('#reminderCopied');
+  if (note) note.textContent = tr(done ? 'copied' : 'copyByHand');
+}

@@ -1,0 +1,213 @@
+// Posting: what a payment or purchase adds to the project, party and material it names, and taking
+// that back. Pure functions over the books given; nothing here reads the page's state.
+
+import { num } from './util.js';
+
+// The payment type that marks a receipt; any other text is a payment made.
+export const RECEIPT = 'গ্রহণ';
+export const PAYOUT = 'প্রদান';
+
+// Collections whose entries post.
+export const POSTING = ['payments', 'purchases'];
+
+// A name as compared: trimmed, inner blanks as one space, lower case.
+export function nameKey(v) {
+  return v == null ? '' : String(v).trim().replace(/\s+/g, ' ').toLowerCase();
+}
+
+const hasId = r => r !== null && typeof r === 'object' && (typeof r.id === 'string' ? r.id !== '' : typeof r.id === 'number');
+
+// The first record of `list` with the id `id`: the one every posting and taking back goes through.
+function byId(list, id) {
+  return Array.isArray(list) ? list.find(r => hasId(r) && r.id === id) : undefined;
+}
+
+// The project an entry names: its Bengali or English name equals the entry's `project`.
+export function projectNamed(books, text) {
+  const key = nameKey(text);
+  if (!key) return undefined;
+  return books.projects.find(p => hasId(p) && (nameKey(p.nameBn) === key || nameKey(p.nameEn) === key));
+}
+
+// A finder over books[member] by `name`: for clients and workers sharing a name, the one whose project
+// is the entry's project, else the first. Built once, it answers each look-up without a pass over the list.
+export function partyFinder(books, member) {
+  const index = new Map();
+  for (const r of books[member]) {
+    if (!hasId(r)) continue;
+    const key = nameKey(r.name);
+    if (!index.has(key)) index.set(key, []);
+    index.get(key).push(r);
+  }
+  return (text, projectText) => {
+    const all = index.get(nameKey(text));
+    if (!all || !nameKey(text)) return undefined;
+    if (all.length < 2) return all[0];
+    const project = projectNamed(books, projectText);
+    const keys = new Set([nameKey(projectText)].concat(project ? [nameKey(project.nameBn), nameKey(project.nameEn)] : []));
+    return all.find(r => keys.has(nameKey(r.project))) || all[0];
+  };
+}
+
+function named(books, member, text, projectText) {
+  return partyFinder(books, member)(text, projectText);
+}
+
+export function clientNamed(books, text, projectText) {
+  return named(books, 'clients', text, projectText);
+}
+
+export function supplierNamed(books, text) {
+  return named(books, 'suppliers', text);
+}
+
+export function workerNamed(books, text, projectText) {
+  return named(books, 'workers', text, projectText);
+}
+
+// The material whose Bengali or English name is `text`.
+export function materialNamed(books, text) {
+  const key = nameKey(text);
+  if (!key) return undefined;
+  return books.materials.find(m => hasId(m) && (nameKey(m.nameBn) === key || nameKey(m.nameEn) === key));
+}
+
+// The records an entry of `type` names, each [member, record or undefined, the name it was looked up by]:
+// what the form warns about and what posting reaches.
+export function namedRecords(books, type, entry) {
+  if (type === 'payments') {
+    if (entry.type === RECEIPT) {
+      return [['projects', projectNamed(books, entry.project), entry.project],
+        ['clients', clientNamed(books, entry.party, entry.project), entry.party]];
+    }
+    const party = supplierNamed(books, entry.party) || workerNamed(books, entry.party, entry.project);
+    return [[party ? (books.suppliers.includes(party) ? 'suppliers' : 'workers') : 'parties', party, entry.party]];
+  }
+  if (type === 'purchases') {
+    return [['suppliers', supplierNamed(books, entry.supplier), entry.supplier],
+      ['materials', materialNamed(books, entry.material), entry.material]];
+  }
+  return [];
+}
+
+// What an entry of `type` posts, as [{ member, id, field, amount }]: the one rule of the books.
+// - a receipt: the project's `received` and the client's `paid` rise, the client's `due` falls;
+// - a payment made: a supplier's `due` falls, or a worker's `paid` rises and `due` falls;
+// - a purchase: the supplier's `due` rises by `total` − `paid`, the material's `qty` by `qty`;
+// - anything else posts nothing. Amounts of 0 are left out.
+export function postingsOf(books, type, entry) {
+  const out = [];
+  const add = (member, rec, field, amount) => {
+    if (rec && amount !== 0 && Number.isFinite(amount)) out.push({ member, id: rec.id, field, amount });
+  };
+  const [first, second] = namedRecords(books, type, entry);
+  if (type === 'payments') {
+    const amount = num(entry.amount);
+    if (entry.type === RECEIPT) {
+      add('projects', first[1], 'received', amount);
+      add('clients', second[1], 'paid', amount);
+      add('clients', second[1], 'due', -amount);
+    } else if (first[0] === 'suppliers') {
+      add('suppliers', first[1], 'due', -amount);
+    } else if (first[0] === 'workers') {
+      add('workers', first[1], 'paid', amount);
+      add('workers', first[1], 'due', -amount);
+    }
+  } else if (type === 'purchases') {
+    add('suppliers', first[1], 'due', num(entry.total) - num(entry.paid));
+    add('materials', second[1], 'qty', num(entry.qty));
+  }
+  return out;
+}
+
+// What an entry posted: its `posted` list, each item checked; an entry without it posted nothing.
+export function postedBy(entry) {
+  if (!entry || !Array.isArray(entry.posted)) return [];
+  return entry.posted.filter(p => p && typeof p === 'object' && typeof p.member === 'string' &&
+    typeof p.field === 'string' && typeof p.amount === 'number' && Number.isFinite(p.amount));
+}
+
+// Sums without the binary residue of fractions (0.1 + 0.2): kept to six decimals.
+function plus(a, b) {
+  return Math.round((num(a) + b) * 1e6) / 1e6;
+}
+
+// A set of record changes made in memory over `books`: each touched list is replaced by a copy once and
+// each touched record by a changed copy once, so `undo` puts the books back exactly and `changes` names
+// every record as { member, before, after }.
+export function changeSet(books) {
+  const lists = new Map();
+  const copies = new Map();
+  const ensureList = member => {
+    if (!lists.has(member)) {
+      lists.set(member, books[member]);
+      books[member] = books[member].slice();
+    }
+    return books[member];
+  };
+  return {
+    // Adds `amount` to the field of the first record of books[member] with the id; a record no longer
+    // there is passed over.
+    add(member, id, field, amount) {
+      if (!Array.isArray(books[member])) return;
+      const rec = byId(books[member], id);
+      if (!rec) return;
+      let copy = rec;
+      if (!copies.has(rec)) {
+        const list = ensureList(member);
+        copy = Object.assign({}, rec);
+        list[list.indexOf(rec)] = copy;
+        copies.set(copy, { member, before: rec });
+      }
+      copy[field] = plus(copy[field], amount);
+    },
+    // Puts `after` in place of `before` in books[member] (appends when `before` is null, removes when
+    // `after` is null).
+    put(member, before, after) {
+      const list = ensureList(member);
+      const at = before ? list.indexOf(before) : -1;
+      if (at >= 0 && after) list[at] = after;
+      else if (at >= 0) list.splice(at, 1);
+      else if (after) list.push(after);
+    },
+    changes() {
+      return Array.from(copies, ([after, { member, before }]) => ({ member, before, after }));
+    },
+    undo() {
+      lists.forEach((list, member) => { books[member] = list; });
+    }
+  };
+}
+
+// Replaces the entry `before` of books[type] by `after` (either may be null: an addition, a deletion)
+// and moves the postings with it: first what `before` posted is taken back, then `after` posts, and
+// `after` keeps what it posted in `posted` (an empty list when it posts nothing). Returns the entry as stored,
+// the changes for one save (the entry first) and `undo`, which puts the books back as they were.
+export function postEntry(books, type, before, after) {
+  const set = changeSet(books);
+  for (const p of postedBy(before)) set.add(p.member, p.id, p.field, -p.amount);
+  let entry = after;
+  if (after) {
+    // What the entry posted before is taken back above; it keeps only what it posts now.
+    entry = Object.assign({}, after);
+    delete entry.posted;
+    if (POSTING.includes(type)) {
+      const posts = postingsOf(books, type, entry);
+      for (const p of posts) set.add(p.member, p.id, p.field, p.amount);
+      entry.posted = posts;
+    }
+  }
+  set.put(type, before, entry);
+  return { entry, changes: [{ member: type, before, after: entry }].concat(set.changes()), undo: set.undo };
+}
+
+// Money received: the projects' `received` (typed, and raised by the receipts posted to them) and the
+// receipts saved with posting that reached no project, so each such receipt counts once.
+export function receivedTotal(books) {
+  let sum = 0;
+  for (const p of books.projects) sum += num(p.received);
+  for (const e of books.payments) {
+    if (e && e.type === RECEIPT && Array.isArray(e.posted) && !postedBy(e).some(x => x.member === 'projects')) sum += num(e.amount);
+  }
+  return sum;
+}
