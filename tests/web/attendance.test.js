@@ -209,6 +209,29 @@ test('the pay button opens the payment form filled in; saving it posts the payme
   assert.equal(stored.payments.at(-1).amount, 1600);
 });
 
+test('the worker\'s statement lists each marked day; its closing balance is the worker\'s due', async t => {
+  const page = await open(t);
+  await row(page, 'W1').locator('.mark[data-mark="P"]').click();
+  await page.locator('#attDate').fill('2026-12-15');
+  await page.locator('#attDate').dispatchEvent('change');
+  await row(page, 'W1').locator('.mark[data-mark="H"]').click();
+  await row(page, 'W1').locator('.mark[data-mark="A"]').click();
+  await row(page, 'W1').locator('.mark[data-mark="H"]').click();
+  await page.waitForFunction(() => document.querySelector('#attRows [data-id="W1"] .mark[aria-pressed="true"]')?.dataset.mark === 'H');
+  await page.locator('#nav [data-page="workers"]').click();
+  const workerRow = page.locator('#main tbody tr[data-at="0"]');
+  const due = (await workerRow.locator('td').allTextContents()).at(-2);
+  await workerRow.locator('.statement').click();
+  const rows = await page.locator('#statement tr.movement, #statement tr.closing').evaluateAll(trs =>
+    trs.map(tr => Array.from(tr.cells, td => td.textContent)));
+  assert.deepEqual(rows.slice(0, 2), [
+    ['2026-12-15', 'Attendance • Half day • ' + 'রহমান ভবন', '৳ ৪০০', '', '৳ ১,৪০০'],
+    ['2026-12-16', 'Attendance • Present • ' + 'রহমান ভবন', '৳ ৮০০', '', '৳ ২,২০০']
+  ]);
+  assert.equal(rows.at(-1).at(-1), due);
+  assert.equal(due, '৳ ২,২০০');
+});
+
 test('a backup with marks restores; one whose marks are no list is refused and nothing is lost', async t => {
   const page = await open(t);
   // Chooses the file on the backup page and waits for the restore's alert.
