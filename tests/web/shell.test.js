@@ -15,6 +15,7 @@ const NAV = [
   ['materials', '◫', 'ম্যাটেরিয়াল ও ছবি', 'Materials & Images'],
   ['purchase', '⇩', 'ক্রয়', 'Purchases'],
   ['workers', '♟', 'শ্রমিক / মজুরি', 'Workers / Wages'],
+  ['attendance', '✓', 'হাজিরা', 'Attendance'],
   ['suppliers', '♜', 'সরবরাহকারী', 'Suppliers'],
   ['payments', '৳', 'পেমেন্ট / কিস্তি', 'Payments / Installments'],
   ['dues', '⚖', 'বকেয়া', 'Dues'],
@@ -35,7 +36,7 @@ const navButtons = page => page.locator('#nav .navbtn').evaluateAll(els => els.m
 const heading = page => page.locator('#main .pagehead h2').textContent();
 const activeLangs = page => page.locator('[data-lang].active').evaluateAll(els => els.map(e => e.dataset.lang));
 
-test('navigation: fourteen entries; a click draws its page and marks it', async t => {
+test('navigation: fifteen entries; a click draws its page and marks it', async t => {
   const page = await app.open(t, { signedIn: true });
   const buttons = await navButtons(page);
   assert.deepEqual(buttons.map(b => [b.page, b.glyph, b.label]), NAV.map(([id, glyph, bn]) => [id, glyph, bn]));

@@ -183,12 +183,16 @@ function finiteNumbers(value) {
 
 // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
 // with readable fields, whose settings are one object with readable fields, whose history, when present,
-// is a list of entries (objects), and whose numbers are all finite. Pages and editors read records only through those conversions, so every page draws from such
-// a value in either language; restoreBackup draws the navigation and the current page before it stores.
+// is a list of entries (objects), whose attendance marks, when present, are a list of records, and whose
+// numbers are all finite. Pages and editors read records only through those conversions, so every page
+// draws from such a value in either language; restoreBackup draws the navigation and the current page
+// before it stores.
 export function restorable(value) {
   if (!isObject(value) || !isObject(value.settings)) return false;
   if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
   if (own(value, 'history') && !(Array.isArray(value.history) && value.history.every(isObject))) return false;
-  const records = RECORD_LISTS.flatMap(key => value[key]).concat([value.settings]);
+  if (own(value, 'attendance') && !(Array.isArray(value.attendance) && value.attendance.every(isObject))) return false;
+  const records = RECORD_LISTS.concat(own(value, 'attendance') ? ['attendance'] : []).flatMap(key => value[key])
+    .concat([value.settings]);
   return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);
 }

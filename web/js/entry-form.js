@@ -38,10 +38,10 @@ export async function deleteEntry(button) {
   if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo)) render();
 }
 
-// Opens the quick-add form for the collection `type`, empty with today's date, or filled with `rec` to
-// edit it; a name without definitions gives a form with the date alone. A record without a date may stay
-// without one.
-export function simpleModal(type, rec) {
+// Opens the quick-add form for the collection `type`, empty with today's date (or with the `preset`
+// values), or filled with `rec` to edit it; a name without definitions gives a form with the date alone.
+// A record without a date may stay without one.
+export function simpleModal(type, rec, preset) {
   const fields = own(defs, type) ? defs[type] : [];
   const date = rec ? rec.date : today();
   const dateRequired = !rec || (date != null && date !== '');
@@ -50,7 +50,7 @@ export function simpleModal(type, rec) {
     `<div class="field"><label for="f_date">${esc(tr('date'))}</label>` +
     `<input id="f_date" type="date" value="${esc(date)}"${dateRequired ? ' required' : ''}></div>` +
     fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
-      fieldInput(key, kind, rec) + '</div>').join('') +
+      fieldInput(key, kind, rec, preset) + '</div>').join('') +
     '</div><div id="postHint" class="posthint" aria-live="polite"></div>' +
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
@@ -111,10 +111,12 @@ function entryPlace(list, rec) {
   return at >= 0 ? at : list.findIndex(r => isObject(r) && r.id === rec.id);
 }
 
-// The input of a form field: a payment's type is a choice of the two texts (and keeps any other stored
-// text); names offer the existing ones as the user types.
-function fieldInput(key, kind, rec) {
-  const stored = rec ? rec[key] : undefined;
+// The input of a form field, filled from the edited record `rec` or, for a new one, from `preset`: a
+// payment's type is a choice of the two texts (and keeps any other stored text); names offer the
+// existing ones as the user types.
+function fieldInput(key, kind, rec, preset) {
+  const filled = rec || (preset && own(preset, key));
+  const stored = rec ? rec[key] : filled ? preset[key] : undefined;
   if (kind === 'choice') {
     const texts = [RECEIPT, PAYOUT].concat(stored != null && stored !== RECEIPT && stored !== PAYOUT ? [String(stored)] : []);
     const label = t => (t === RECEIPT ? tr('receipts') : t === PAYOUT ? tr('payouts') : t);
@@ -122,7 +124,7 @@ function fieldInput(key, kind, rec) {
       `<option value="${esc(t)}"${t === (stored ?? RECEIPT) ? ' selected' : ''}>${esc(label(t))}</option>`).join('')}</select>`;
   }
   const list = own(NAME_LISTS, key) ? ` list="names_${key}"` : '';
-  return `<input id="f_${key}" type="${kind}"${rec ? ` value="${shown(stored)}"` : ''}${list} required>`;
+  return `<input id="f_${key}" type="${kind}"${filled ? ` value="${shown(stored)}"` : ''}${list} required>`;
 }
 
 // The names offered per field: projects, parties, suppliers and materials of the books.

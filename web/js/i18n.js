@@ -47,7 +47,13 @@ const T = {
     lastDownload: 'শেষ ডাউনলোড করা ব্যাকআপ', never: 'এখনো হয়নি', autoBackups: 'স্বয়ংক্রিয় ব্যাকআপ',
     dataFolder: 'ডেটা ফোল্ডার', size: 'আকার', restoreThis: 'রিস্টোর', loading: 'লোড হচ্ছে...',
     autoBackupsNone: 'স্বয়ংক্রিয় ব্যাকআপ শুধু ডেস্কটপ অ্যাপে হয়; এখানে নিয়মিত ব্যাকআপ ডাউনলোড করুন।',
-    autoBackupsEmpty: 'এখনো কোনো স্বয়ংক্রিয় ব্যাকআপ নেই; প্রথম পরিবর্তন সেইভ করার কয়েক সেকেন্ড পরে তৈরি হবে।'
+    autoBackupsEmpty: 'এখনো কোনো স্বয়ংক্রিয় ব্যাকআপ নেই; প্রথম পরিবর্তন সেইভ করার কয়েক সেকেন্ড পরে তৈরি হবে।',
+    attendance: 'হাজিরা', allProjects: 'সব প্রজেক্ট', markPresent: 'উপস্থিত', markHalf: 'অর্ধদিবস',
+    markAbsent: 'অনুপস্থিত', notMarked: 'হাজিরা বাকি', markAllPresent: 'বাকি সবাই উপস্থিত',
+    noWorkers: 'এই প্রজেক্টে কোনো শ্রমিক নেই', wageSheet: 'মজুরি শিট', thisWeek: 'এই সপ্তাহ', lastWeek: 'গত সপ্তাহ',
+    fullDays: 'পূর্ণ দিন', halfDays: 'অর্ধদিবস', earned: 'অর্জিত মজুরি', paidInPeriod: 'এই সময়ে পরিশোধ',
+    balanceDue: 'বর্তমান বকেয়া', pay: 'পরিশোধ', wages: 'মজুরি', signature: 'গ্রহীতার স্বাক্ষর',
+    noWages: 'এই সময়ে কোনো হাজিরা বা মজুরি পরিশোধ নেই'
   },
   en: {
     dashboard: 'Dashboard', projects: 'Projects', clients: 'Clients', estimates: 'Estimate / Quotation',
@@ -88,7 +94,13 @@ const T = {
     lastDownload: 'Last downloaded backup', never: 'Not yet', autoBackups: 'Automatic Backups',
     dataFolder: 'Data folder', size: 'Size', restoreThis: 'Restore', loading: 'Loading...',
     autoBackupsNone: 'Automatic backups are made by the desktop app only; download a backup here regularly.',
-    autoBackupsEmpty: 'No automatic backup yet; one is made a few seconds after the first saved change.'
+    autoBackupsEmpty: 'No automatic backup yet; one is made a few seconds after the first saved change.',
+    attendance: 'Attendance', allProjects: 'All projects', markPresent: 'Present', markHalf: 'Half day',
+    markAbsent: 'Absent', notMarked: 'Not marked', markAllPresent: 'Mark all present',
+    noWorkers: 'No workers on this project', wageSheet: 'Wage Sheet', thisWeek: 'This week', lastWeek: 'Last week',
+    fullDays: 'Full days', halfDays: 'Half days', earned: 'Wages earned', paidInPeriod: 'Paid in period',
+    balanceDue: 'Balance due', pay: 'Pay', wages: 'Wages', signature: "Receiver's signature",
+    noWages: 'No attendance or wage payment in this period'
   }
 };
 

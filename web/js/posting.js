@@ -8,7 +8,10 @@ export const RECEIPT = 'গ্রহণ';
 export const PAYOUT = 'প্রদান';
 
 // Collections whose entries post.
-export const POSTING = ['payments', 'purchases'];
+export const POSTING = ['payments', 'purchases', 'attendance'];
+
+// The days of work an attendance mark counts: present a whole day, half day a half; absent none.
+const MARK_DAYS = { P: 1, H: 0.5 };
 
 // A name as compared: trimmed, inner blanks as one space, lower case.
 export function nameKey(v) {
@@ -94,6 +97,7 @@ export function namedRecords(books, type, entry) {
 // - a receipt: the project's `received` and the client's `paid` rise, the client's `due` falls;
 // - a payment made: a supplier's `due` falls, or a worker's `paid` rises and `due` falls;
 // - a purchase: the supplier's `due` rises by `total` − `paid`, the material's `qty` by `qty`;
+// - an attendance mark: the worker's `present` rises by its days and `due` by as many daily wages;
 // - anything else posts nothing. Amounts of 0 are left out.
 export function postingsOf(books, type, entry) {
   const out = [];
@@ -116,6 +120,11 @@ export function postingsOf(books, type, entry) {
   } else if (type === 'purchases') {
     add('suppliers', first[1], 'due', num(entry.total) - num(entry.paid));
     add('materials', second[1], 'qty', num(entry.qty));
+  } else if (type === 'attendance') {
+    const worker = byId(books.workers, entry.worker);
+    const days = Object.prototype.hasOwnProperty.call(MARK_DAYS, entry.mark) ? MARK_DAYS[entry.mark] : 0;
+    add('workers', worker, 'present', days);
+    add('workers', worker, 'due', worker ? days * num(worker.daily) : 0);
   }
   return out;
 }

@@ -38,7 +38,7 @@ export function printEstimate() {
   win.document.close();
 }
 
-const REPORT_STYLE =
+export const REPORT_STYLE =
   'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111;font-size:13px}' +
   'table{width:100%;border-collapse:collapse;margin-bottom:18px}' +
   'th,td{border:1px solid #aaa;padding:7px;text-align:left}' +

@@ -28,11 +28,14 @@ export function periodBounds(period, month, from, to, now = new Date()) {
   return ['', ''];
 }
 
-// What a movement was: a receipt, a payment made or a purchase, with its project and note or material.
+// What a movement was: a receipt, a payment made, a purchase or a day's attendance, with its project and
+// note, material or mark.
 function movementText(type, e) {
+  const MARKS = { P: 'markPresent', H: 'markHalf' };
   const parts = type === 'purchases'
     ? [tr('purchase'), [e.material, e.qty == null ? '' : shown(e.qty), e.unit].filter(v => v != null && v !== '').join(' ')]
-    : [tr(e.type === RECEIPT ? 'receipts' : 'payouts'), e.method, e.note];
+    : type === 'attendance' ? [tr('attendance'), MARKS[e.mark] ? tr(MARKS[e.mark]) : e.mark]
+      : [tr(e.type === RECEIPT ? 'receipts' : 'payouts'), e.method, e.note];
   return parts.concat([e.project]).filter(v => v != null && String(v).trim() !== '').map(String).join(' • ');
 }
 
@@ -47,7 +50,7 @@ export function statementData(books, member, rec, from = '', to = '') {
   const first = books[member].find(r => r && r.id === rec.id);
   if (first === rec) {
     for (const type of POSTING) {
-      for (const e of books[type]) {
+      for (const e of Array.isArray(books[type]) ? books[type] : []) {
         if (!e || !Array.isArray(e.posted)) continue;
         let delta = 0;
         for (const p of postedBy(e)) if (p.member === member && p.id === rec.id && p.field === 'due') delta += p.amount;

@@ -6,6 +6,8 @@ import { showHistory } from '../history-view.js';
 import { printEstimate, printReport, printStatement } from '../print.js';
 import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
 import { db } from '../state.js';
+import { openWageSheet } from '../wage-sheet.js';
+import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { backup, downloadBackup, restoreAutoBackup, restoreBackup, showAutoBackups } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { dues, showReminder } from './dues.js';
@@ -54,12 +56,18 @@ const BINDINGS = [
   ['#statementTo', 'input', () => chooseStatementPeriod()],
   ['#statementPrint', 'click', () => printStatement()],
   ['#statementCsv', 'click', () => statementCsv()],
-  ['.reminder', 'click', e => showReminder(e.currentTarget.dataset.at)]
+  ['.reminder', 'click', e => showReminder(e.currentTarget.dataset.at)],
+  ['#attDate', 'change', () => chooseDay()],
+  ['#attProject', 'change', () => chooseCrew()],
+  ['.mark', 'click', e => markButton(e.currentTarget)],
+  ['#attRows', 'keydown', e => registerKey(e)],
+  ['#markAll', 'click', () => markAllPresent()],
+  ['#wageSheet', 'click', () => openWageSheet()]
 ];
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, materials, purchase, workers,
+  dashboard: dash, projects, clients, estimates, materials, purchase, workers, attendance,
   suppliers, payments, dues, expenses, reports, backup, settings
 };
 
