@@ -5,6 +5,7 @@ const PRECACHE = [
   './',
   'index.html',
   'styles.css',
+  'js/books-store.js',
   'js/config.js',
   'js/csv.js',
   'js/db.js',

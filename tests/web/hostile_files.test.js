@@ -6,7 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storage, fillStorage, sleep } = require('./harness');
+const { setup, KEYS, storage, fillStorage, sleep, storedText } = require('./harness');
 const { PAGE_IDS, restoreFile } = require('./hostile_helpers');
 const { corpus } = require('./hostile_corpus');
 
@@ -153,9 +153,9 @@ test('a generated corpus of broken backups: each restored whole or refused, noth
       assert.deepEqual(failures, []);
       for (const r of results) tally[r.outcome] = (tally[r.outcome] || 0) + 1;
       // What is stored now is what a new start loads and draws.
-      const stored = (await storage(page))[KEYS.db];
+      const stored = await storedText(page);
       await page.reload();
-      assert.equal((await storage(page))[KEYS.db], stored);
+      assert.equal(await storedText(page), stored);
       assert.deepEqual(await runBatch(page, []), []);
     });
   }
@@ -198,7 +198,7 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
     await t.test(name, async () => {
       await page.locator('#nav [data-page="backup"]').click();
       assert.equal(await restoreFile(page, variant(base, change)), 'Invalid backup file');
-      assert.equal((await storage(page))[KEYS.db], undefined, 'nothing stored');
+      assert.equal(await storedText(page), undefined, 'nothing stored');
       assert.equal(JSON.stringify(await page.evaluate(() => window.__app.db)), before, 'memory as it was');
       assert.deepEqual(await tourProblems(page), []);
     });
@@ -207,7 +207,7 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
   await page.locator('#nav [data-page="backup"]').click();
   const fine = variant(base, { project: { status: ['চলমান', 2], phone: { a: 1 }, end: null, contract: raw('1e300') }, settings: { license: 7 } });
   assert.equal(await restoreFile(page, fine), 'Backup restored');
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(JSON.parse(fine)));
+  assert.equal(await storedText(page), JSON.stringify(JSON.parse(fine)));
   assert.deepEqual(await tourProblems(page), []);
   await page.locator('#nav [data-page="projects"]').click();
   await page.locator('#main .editproject').first().click();
@@ -222,7 +222,7 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
   const base = await demoBackup(page);
   // The demo set, stored once, is what every refusal must leave.
   assert.equal(await restoreFile(page, base), 'Backup restored');
-  const before = (await storage(page))[KEYS.db];
+  const before = await storedText(page);
   const MB20 = 20 * 1024 * 1024;
   const demo = JSON.parse(base);
   const client = demo.clients[0];
@@ -237,7 +237,7 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
     await t.test(name, async () => {
       assert.ok(Buffer.byteLength(file) >= MB20);
       assert.equal(await restoreFile(page, file), 'Invalid backup file');
-      assert.equal((await storage(page))[KEYS.db], before);
+      assert.equal(await storedText(page), before);
       assert.equal(JSON.stringify(await page.evaluate(() => window.__app.db)), before);
       assert.deepEqual(await tourProblems(page), []);
     });
@@ -253,10 +253,10 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
     assert.equal(restored, 'Backup restored');
     assert.match(warning, /^Browser storage is 9\d% full\./);
     assert.deepEqual(more, []);
-    const stored = (await storage(page))[KEYS.db];
+    const stored = await storedText(page);
     assert.equal(stored, JSON.stringify(JSON.parse(file)));
     await page.reload();
-    assert.equal((await storage(page))[KEYS.db], stored);
+    assert.equal(await storedText(page), stored);
     assert.deepEqual(await tourProblems(page), []);
   });
 });

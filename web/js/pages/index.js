@@ -5,7 +5,7 @@ import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
 import { printEstimate, printReport } from '../print.js';
 import { db } from '../state.js';
-import { backup, downloadBackup, restoreAutoBackup, restoreBackup, showAutoBackups } from './backup.js';
+import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash } from './dashboard.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
@@ -48,7 +48,8 @@ const PAGES = {
   suppliers, payments, expenses, reports, backup, settings
 };
 
-// Page id → what runs once the page is drawn: the backup page then lists the automatic backups.
-const AFTER_DRAW = { backup: showAutoBackups };
+// Page id → what runs once the page is drawn: the backup page then shows the storage figures and
+// lists the automatic backups.
+const AFTER_DRAW = { backup: backupDrawn };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };
