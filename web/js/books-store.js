@@ -144,25 +144,52 @@ export function writeBookChanges(books, changes) {
         else if (old) records.delete(old);
       }
     }
+    if (!placed.length) return;
     placed.sort((a, b) => a.at - b.at);
-    const renumbered = new Set();
-    for (const p of placed) {
-      if (renumbered.has(p.member)) continue;
-      const n = place(p, fresh);
-      if (n === null) {
-        renumber(records, p.member, p.list, fresh);
-        renumbered.add(p.member);
-        continue;
-      }
-      if (p.old && p.old[1] !== n) records.delete(p.old);
-      putRecord(records, p.member, n, p.rec, fresh);
+    // The last stored n of each list first: another window may have appended records this one has
+    // not loaded yet, and an appended record goes after them.
+    const members = [...new Set(placed.map(p => p.member))];
+    const last = new Map();
+    let waiting = members.length;
+    for (const member of members) {
+      const request = records.openKeyCursor(IDBKeyRange.bound([member, -Infinity], [member, Infinity]), 'prev');
+      request.onsuccess = () => {
+        last.set(member, request.result ? request.result.key[1] : -Infinity);
+        if (--waiting) return;
+        try {
+          putPlaced(records, placed, last, fresh);
+        } catch (e) {
+          tx.abort();
+        }
+      };
     }
   });
 }
 
+// Stores the added and edited records at their places. A new key is added, never put, so that a
+// record stored meanwhile by another window is never overwritten: the transaction fails instead.
+function putPlaced(records, placed, last, fresh) {
+  const renumbered = new Set();
+  for (const p of placed) {
+    if (renumbered.has(p.member)) continue;
+    const n = place(p, fresh, last.get(p.member));
+    if (n === null) {
+      renumber(records, p.member, p.list, fresh);
+      renumbered.add(p.member);
+      continue;
+    }
+    if (p.old && p.old[0] === p.member && p.old[1] === n) putRecord(records, p.member, n, p.rec, fresh);
+    else {
+      if (p.old) records.delete(p.old);
+      records.add(p.rec, [p.member, n]);
+      if (p.rec !== null && typeof p.rec === 'object') fresh.set(p.rec, [p.member, n]);
+    }
+  }
+}
+
 // The n for the record at p.at: its old one when it still lies between its neighbours' keys, else one
-// between them; null when no number fits between them any more.
-function place({ member, list, at, old }, fresh) {
+// between them (after `lastStored` when it is the last); null when no number fits between them any more.
+function place({ member, list, at, old }, fresh, lastStored) {
   const keyOf = r => (r !== null && typeof r === 'object' ? fresh.get(r) ?? keys.get(r) : undefined);
   const near = step => {
     for (let i = at + step; i >= 0 && i < list.length; i += step) {
@@ -175,7 +202,7 @@ function place({ member, list, at, old }, fresh) {
   const next = near(1);
   if (old && old[0] === member && old[1] > prev && old[1] < next) return old[1];
   if (prev === -Infinity) return next === Infinity ? 0 : Math.ceil(next) - 1;
-  if (next === Infinity) return Math.floor(prev) + 1;
+  if (next === Infinity) return Math.floor(Math.max(prev, lastStored)) + 1;
   const mid = prev + (next - prev) / 2;
   return mid > prev && mid < next ? mid : null;
 }

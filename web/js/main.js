@@ -30,6 +30,8 @@ async function start() {
   if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');
   if (localStorage.getItem(AUTHKEY)) $('#loginPage').classList.add('hidden');
   setDb(await books);
+  // Asks the browser to keep the books when space runs short; it may decline.
+  if (booksPlace() === 'idb' && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   setLang(localStorage.getItem(LANGKEY) ?? 'bn');
   // Where the books live, for the backup page's styles and for tools: idb or local.
   document.documentElement.dataset.books = booksPlace();
