@@ -268,3 +268,23 @@ test('the backup page shows the space from the browser estimate, without blockin
   assert.equal(await page.locator('#storagePlace').isHidden(), true);
   assert.equal((await storage(page)).movra_contractor_storage_limit, undefined, 'no probe of local storage');
 });
+
+test('over 80 % of the space the browser offers: the first save says so once, and the backup page shows it', async t => {
+  const beforeLoad = page => page.addInitScript(() => {
+    StorageManager.prototype.estimate = async () => ({ usage: 850 * 1048576, quota: 1000 * 1048576 });
+  });
+  const page = await app.open(t, { signedIn: true, storage: { [KEYS.lang]: 'en' }, beforeLoad });
+  await page.locator('#nav [data-page="settings"]').click();
+  for (const name of ['First', 'Second']) {
+    await page.locator('#setCompany').fill(name);
+    await page.locator('#saveSettings').click();
+    await committed(page);
+    await sleep(100);
+  }
+  assert.deepEqual(page.dialogs.map(d => d.message).sort(), [
+    'Browser storage is 85% full. Download a backup; large pictures may no longer fit.', 'Saved', 'Saved'
+  ]);
+  await page.locator('#nav [data-page="backup"]').click();
+  await page.locator('#storageInfo .progress.full').waitFor();
+  assert.equal(await page.locator('#storageUse').textContent(), 'Database: 850.0 MB / 1000.0 MB (85%)');
+});
