@@ -349,7 +349,12 @@ async function committed(page) {
       tx.oncomplete = tx.onabort = tx.onerror = resolve;
     });
     idb.close();
-    await new Promise(resolve => setTimeout(resolve, 0));
+    // One more task, through a message channel: a page clock that stands still holds timers back.
+    await new Promise(resolve => {
+      const { port1, port2 } = new MessageChannel();
+      port1.onmessage = () => { port1.close(); resolve(); };
+      port2.postMessage(0);
+    });
   });
 }
 
