@@ -17,7 +17,7 @@
 // dashboard is drawn from the stored books (the page marks <html data-books> once they are loaded).
 // A save: from the click on Save to the first frame after the write committed and the page was drawn
 // again (the form closed). Restore: from the file choice to its alert. Memory: the page's JavaScript
-// heap after a garbage collection (CDP Performance.getMetrics).
+// heap after a garbage collection (CDP Runtime.getHeapUsage).
 
 const fs = require('node:fs');
 const path = require('node:path');
@@ -56,7 +56,20 @@ const median = xs => { const s = [...xs].sort((a, b) => a - b); return s[Math.fl
 // Installed before every document: the frame helper, the alert stamp and the start stamp.
 function meters() {
   const afterFrame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
-  window.__bench = { afterFrame, alerts: [] };
+  window.__bench = { afterFrame, alerts: [], commits: [] };
+  // When each read-write transaction commits, and when the last read of all records ends.
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+    const tx = transaction.call(this, stores, mode, ...rest);
+    if (mode === 'readwrite') tx.addEventListener('complete', () => window.__bench.commits.push(performance.now()));
+    return tx;
+  };
+  const getAll = IDBObjectStore.prototype.getAll;
+  IDBObjectStore.prototype.getAll = function (...args) {
+    const request = getAll.apply(this, args);
+    if (this.name === 'records') request.addEventListener('success', () => { window.__bench.read = performance.now(); });
+    return request;
+  };
   const realAlert = window.alert;
   window.alert = function (message) {
     window.__bench.alerts.push({ message, at: performance.now() });
@@ -112,7 +125,7 @@ async function restore(page, db) {
 async function startTime(page) {
   await page.reload();
   await page.waitForFunction(() => window.__bench.started !== undefined, null, { timeout: 600000 });
-  return page.evaluate(() => window.__bench.started);
+  return page.evaluate(() => ({ drawn: window.__bench.started, read: window.__bench.read }));
 }
 
 // Milliseconds from the click `act` makes to the first frame after the form is gone (saved and drawn).
@@ -122,7 +135,9 @@ async function saved(page, act) {
       addEventListener('click', () => {
         const t0 = performance.now();
         const check = () => (document.querySelector('#modalRoot .modal') ? setTimeout(check, 0)
-          : window.__bench.afterFrame().then(() => resolve(performance.now() - t0)));
+          : window.__bench.afterFrame().then(() => resolve({
+            drawn: performance.now() - t0, committed: window.__bench.commits.find(c => c > t0) - t0
+          })));
         setTimeout(check, 0);
       }, { capture: true, once: true });
     });
@@ -134,10 +149,9 @@ async function saved(page, act) {
 async function heapMB(page) {
   const cdp = await page.context().newCDPSession(page);
   await cdp.send('HeapProfiler.collectGarbage');
-  await cdp.send('Performance.enable');
-  const { metrics } = await cdp.send('Performance.getMetrics');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
   await cdp.detach();
-  return metrics.find(m => m.name === 'JSHeapUsedSize').value / 1048576;
+  return usedSize / 1048576;
 }
 
 // The three saves on the expenses page, measured `repeat` times each.
@@ -157,7 +171,8 @@ async function saves(page, repeat) {
         const rows = document.querySelectorAll('#main tbody tr').length;
         addEventListener('click', () => {
           const t0 = performance.now();
-          const check = () => (document.querySelectorAll('#main tbody tr').length !== rows ? window.__bench.afterFrame().then(() => resolve(performance.now() - t0)) : setTimeout(check, 0));
+          const done = () => resolve({ drawn: performance.now() - t0, committed: window.__bench.commits.find(c => c > t0) - t0 });
+          const check = () => (document.querySelectorAll('#main tbody tr').length !== rows ? window.__bench.afterFrame().then(done) : setTimeout(check, 0));
           setTimeout(check, 0);
         }, { capture: true, once: true });
       });
@@ -198,12 +213,24 @@ async function main() {
       r.restore = await restore(page, db);
       const starts = [];
       for (let i = 0; i < (large ? 1 : o.repeat); i++) starts.push(await startTime(page));
-      r.start = median(starts);
+      r.start = median(starts.map(s => s.drawn));
+      r.read = median(starts.map(s => s.read));
       r.shown = await page.evaluate(() => document.querySelector('#main .pagehead h2') !== null);
+      r.storedRecords = await page.evaluate(() => new Promise((resolve, reject) => {
+        const open = indexedDB.open('movra_contractor');
+        open.onerror = () => reject(open.error);
+        open.onsuccess = () => {
+          const request = open.result.transaction('records').objectStore('records').count();
+          request.onsuccess = () => { open.result.close(); resolve(request.result); };
+        };
+      }));
       r.heap = await heapMB(page);
       if (!large) {
         const s = await saves(page, o.repeat);
-        for (const [k, v] of Object.entries(s)) r[k] = median(v);
+        for (const [k, v] of Object.entries(s)) {
+          r[k] = median(v.map(x => x.drawn));
+          r[k + ' committed'] = median(v.map(x => x.committed));
+        }
         if (o.tables) r.tables = await tablePages(page);
       }
       await page.context().close();
@@ -223,12 +250,15 @@ function report(results) {
     `|---|${results.map(() => '---:').join('|')}|`];
   const row = (label, get) => lines.push(`| ${label} | ${results.map(get).join(' | ')} |`);
   row('records', r => r.records.toLocaleString('en'));
+  row('records stored (IndexedDB count)', r => r.storedRecords.toLocaleString('en'));
   row('backup file (characters)', r => (r.chars / 1e6).toFixed(1) + ' M');
   row('restore, choice to alert (all stored)', r => f(r.restore));
+  row('start: all records read', r => f(r.read));
   row('start to dashboard drawn', r => f(r.start));
-  row('quick-add save, committed and drawn', r => f(r['quick-add save']));
-  row('edit save', r => f(r['edit save']));
-  row('delete', r => f(r.delete));
+  for (const k of ['quick-add save', 'edit save', 'delete']) {
+    row(`${k}: committed`, r => f(r[k + ' committed']));
+    row(`${k}: committed and drawn (expenses page)`, r => f(r[k]));
+  }
   row('JS heap after start (MB)', r => r.heap.toFixed(0));
   const ids = results.find(r => r.tables) ? Object.keys(results.find(r => r.tables).tables) : [];
   for (const id of ids) row(`table page: ${id}`, r => (r.tables ? f(r.tables[id]) : '–'));

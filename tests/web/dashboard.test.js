@@ -176,7 +176,10 @@ test('dashboard figures and lists follow the database', async t => {
       if (typeof c.payments === 'number') assert.equal(payments.length, c.payments);
       else assert.deepEqual(payments, c.payments);
       assert.equal(await badge(page), c.badge);
-      assert.equal(await storedText(page), c.db ? JSON.stringify(c.db) : undefined, 'drawing stores nothing');
+      // Drawing stores nothing: the demo set stays unstored, and seeded books are stored as they moved in.
+      const stored = await storedDB(page);
+      if (!c.db) assert.equal(stored, null);
+      else for (const [member, value] of Object.entries(c.db)) assert.deepEqual(stored[member], value, member);
     });
   }
 });

@@ -33,7 +33,7 @@ async function start() {
   // Asks the browser to keep the books when space runs short; it may decline.
   if (booksPlace() === 'idb' && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   setLang(localStorage.getItem(LANGKEY) ?? 'bn');
-  // Where the books live, for the backup page's styles and for tools: idb or local.
+  // Marks that the books are loaded and drawn, and where they live: idb or local.
   document.documentElement.dataset.books = booksPlace();
   window.onstorage = followOtherWindow;
   onBooksChanged(followOtherBooks);
