@@ -179,7 +179,7 @@ test('dashboard figures and lists follow the database', async t => {
       // Drawing stores nothing: the demo set stays unstored, and seeded books are stored as they moved in.
       const stored = await storedDB(page);
       if (!c.db) assert.equal(stored, null);
-      else for (const [member, value] of Object.entries(c.db)) assert.deepEqual(stored[member], value, member);
+      else for (const [member, value] of Object.entries(JSON.parse(JSON.stringify(c.db)))) assert.deepEqual(stored[member], value, member);
     });
   }
 });

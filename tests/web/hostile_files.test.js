@@ -44,6 +44,27 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     }
     return true;
   };
+  // The stored books as one value (IndexedDB assembled), or null when none are stored.
+  const storedValue = async () => {
+    const idb = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('movra_contractor');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const tx = idb.transaction(['records', 'meta', 'history'], 'readonly');
+    const all = req => new Promise(resolve => { req.onsuccess = () => resolve(req.result); });
+    const [keys, values, metaKeys, metaValues, history] = await Promise.all([
+      all(tx.objectStore('records').getAllKeys()), all(tx.objectStore('records').getAll()),
+      all(tx.objectStore('meta').getAllKeys()), all(tx.objectStore('meta').getAll()), all(tx.objectStore('history').getAll())
+    ]);
+    idb.close();
+    if (!keys.length && !metaKeys.length && !history.length) return null;
+    const db = {};
+    metaKeys.forEach((k, i) => { db[k] = metaValues[i]; });
+    keys.forEach((k, i) => { (db[k[0]] ??= []).push(values[i]); });
+    if (history.length) db.history = history;
+    return db;
+  };
   const readText = file => new Promise(resolve => {
     const reader = new FileReader();
     reader.onload = () => resolve(reader.result);
@@ -83,7 +104,7 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
   const results = last.problems.length ? [{ name: 'before the first file', outcome: 'ok', problems: last.problems }] : [];
   for (const f of files) {
     go('backup');
-    const storedBefore = localStorage.getItem(key);
+    const storedBefore = await storedValue();
     const memBefore = text(window.__app.db);
     const bytes = Uint8Array.from(atob(f.b64), c => c.charCodeAt(0));
     const file = new File([bytes], 'backup.json', { type: 'application/json' });
@@ -100,18 +121,18 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     let value;
     let parses = true;
     try { value = JSON.parse(await readText(file)); } catch (e) { parses = false; }
-    const stored = localStorage.getItem(key);
+    const stored = await storedValue();
     const mem = text(window.__app.db);
     const now = tour();
     let outcome;
     if (alerts.length !== 1) outcome = `alerts: ${JSON.stringify(alerts)}`;
     else if (alerts[0] === 'Backup restored') {
       if (!parses) outcome = 'restored a file that is no JSON';
-      else if (stored !== text(value) || mem !== stored) outcome = 'restored, but memory or storage differ from the file';
-      else if (!same(value, JSON.parse(stored))) outcome = 'restored, but the stored copy reads back differently';
+      else if (!same(value, JSON.parse(mem)) || mem !== text(value)) outcome = 'restored, but memory differs from the file';
+      else if (!same(value, stored)) outcome = 'restored, but the stored copy reads back differently';
       else outcome = 'restored';
     } else if (alerts[0] === 'Invalid backup file') {
-      if (stored !== storedBefore) outcome = 'refused, but storage changed';
+      if (!same(stored, storedBefore)) outcome = 'refused, but storage changed';
       else if (mem !== memBefore) outcome = 'refused, but memory changed';
       else if (now.fingerprint !== last.fingerprint) outcome = 'refused, but the pages changed';
       else outcome = 'refused';

@@ -1,6 +1,6 @@
 // The books in IndexedDB, one stored value per record. Database `movra_contractor`:
 //   records  key [member, n]: one record of the list db[member]; n (a number) keeps the list's order
-//   meta     key member name: settings and every member that is not a list
+//   meta     key member name: settings and every member that is not a list (or an empty list)
 //   history  auto-incremented key: the history of corrections, oldest first
 // Values are the records exactly as in memory. Every write is one transaction, all or none.
 
@@ -82,7 +82,9 @@ export async function booksStored() {
 function putAll(tx, books, fresh) {
   const records = tx.objectStore('records');
   for (const [member, value] of Object.entries(books)) {
-    if (member === 'history' && Array.isArray(value)) value.forEach(entry => tx.objectStore('history').add(entry));
+    // An empty list is kept as one in meta, so that a member with no records yet is not lost.
+    if (Array.isArray(value) && !value.length) tx.objectStore('meta').put([], member);
+    else if (member === 'history' && Array.isArray(value)) value.forEach(entry => tx.objectStore('history').add(entry));
     else if (Array.isArray(value)) value.forEach((rec, n) => putRecord(records, member, n, rec, fresh));
     else tx.objectStore('meta').put(value, member);
   }
