@@ -315,7 +315,7 @@ async function readBooksIdb() {
     ]);
     if (!keys.length && !metaKeys.length && !history.length) return null;
     const db = { projects: [], materials: [], clients: [], estimates: [], purchases: [], workers: [], suppliers: [], payments: [], expenses: [] };
-    metaKeys.forEach((k, i) => { db[k] = metaValues[i]; });
+    metaKeys.forEach((k, i) => { Object.defineProperty(db, k, { value: metaValues[i], enumerable: true, writable: true, configurable: true }); });
     keys.forEach((k, i) => { (db[k[0]] ??= []).push(values[i]); });
     if (history.length) db.history = history;
     return db;

@@ -60,7 +60,7 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     idb.close();
     if (!keys.length && !metaKeys.length && !history.length) return null;
     const db = {};
-    metaKeys.forEach((k, i) => { db[k] = metaValues[i]; });
+    metaKeys.forEach((k, i) => { Object.defineProperty(db, k, { value: metaValues[i], enumerable: true, writable: true, configurable: true }); });
     keys.forEach((k, i) => { (db[k[0]] ??= []).push(values[i]); });
     if (history.length) db.history = history;
     return db;

@@ -61,7 +61,8 @@ export async function readBooks() {
     done(tx.objectStore('history').getAll())
   ]);
   const members = {};
-  metaKeys.forEach((k, i) => { members[k] = metaValues[i]; });
+  // Own members even for a name such as __proto__.
+  metaKeys.forEach((k, i) => { Object.defineProperty(members, k, { value: metaValues[i], enumerable: true, writable: true, configurable: true }); });
   recordKeys.forEach((k, i) => {
     const rec = values[i];
     (members[k[0]] ??= []).push(rec);

@@ -237,14 +237,21 @@ function readable(v) {
   }
 }
 
-// True when every number in `value` is finite; JSON writes any other as null, so the stored copy
-// would differ from the file. Walks without recursion, as a file may nest deeply.
+// Objects and lists nested deeper than this are refused: the browser's structured clone, which
+// IndexedDB stores through, cuts off deeper nesting (from about 2,500 levels) without an error.
+const MAX_DEPTH = 1000;
+
+// True when every number in `value` is finite (JSON writes any other as null) and nothing nests deeper
+// than MAX_DEPTH, so the stored copy is the file. Walks without recursion, as a file may nest deeply.
 function finiteNumbers(value) {
-  const work = [value];
+  const work = [[value, 0]];
   while (work.length) {
-    const v = work.pop();
+    const [v, depth] = work.pop();
     if (typeof v === 'number' && !Number.isFinite(v)) return false;
-    if (v !== null && typeof v === 'object') for (const member of Object.values(v)) work.push(member);
+    if (v !== null && typeof v === 'object') {
+      if (depth >= MAX_DEPTH) return false;
+      for (const member of Object.values(v)) work.push([member, depth + 1]);
+    }
   }
   return true;
 }
