@@ -83,7 +83,17 @@ function meters() {
     window.__bench.alerts.push({ message, at: performance.now() });
     return realAlert.call(window, message);
   };
-  document.addEventListener('DOMContentLoaded', () => afterFrame().then(() => { window.__bench.started = performance.now(); }));
+  // Started at the first frame with the dashboard: a version that loads its books asynchronously marks
+  // <html data-books> once they are loaded and drawn; an earlier one has drawn by DOMContentLoaded.
+  const drawn = () => afterFrame().then(() => { window.__bench.started = performance.now(); });
+  document.addEventListener('DOMContentLoaded', () => {
+    if (document.documentElement.dataset.books || document.querySelector('#main .pagehead')) return drawn();
+    new MutationObserver((list, observer) => {
+      if (!document.documentElement.dataset.books) return;
+      observer.disconnect();
+      drawn();
+    }).observe(document.documentElement, { attributes: true, attributeFilter: ['data-books'] });
+  });
 }
 
 // Local storage whose database entry lives in memory, seeded with `text`; every other entry is real.

@@ -5,7 +5,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
-const { setup, ROOT, KEYS, storage, storedDB, fillStorage, sleep } = require('./harness');
+const { setup, ROOT, KEYS, storage, storedDB, refuseWrites, allowWrites, sleep, storedText, committed } = require('./harness');
 
 const app = setup();
 
@@ -83,7 +83,7 @@ test('the backup file: named with the local date, the whole database as two-spac
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
   assert.ok(text.includes(PNG) && text.includes(SVG), 'pictures inline');
   assert.deepEqual(page.dialogs, [], 'no message');
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(db), 'storage unchanged');
+  assert.equal(await storedText(page), JSON.stringify(db), 'storage unchanged');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup');
 });
 
@@ -109,7 +109,7 @@ test('round trip: restoring the downloaded file gives back the same database, by
   assert.equal(await restore(page, first.bytes, first.name), 'Backup restored');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup', 'still the backup page');
   const expected = JSON.parse(first.bytes.toString('utf8'));
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(expected), 'stored at once, compact');
+  assert.equal(await storedText(page), JSON.stringify(expected), 'stored at once, compact');
   assert.deepEqual(await page.evaluate(() => window.__app.db), expected);
   assert.deepEqual(await shown(page), seenBefore);
 
@@ -130,7 +130,7 @@ test('the download of the demo set, never stored, restores as it is', async t =>
   await go(page, 'backup');
   const file = await download(page);
   assert.equal(await restore(page, file.bytes), 'Backup restored');
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(JSON.parse(file.bytes.toString('utf8'))));
+  assert.equal(await storedText(page), JSON.stringify(JSON.parse(file.bytes.toString('utf8'))));
   assert.ok((await download(page)).bytes.equals(file.bytes));
 });
 
@@ -164,7 +164,7 @@ test('accepted files', async t => {
       const page = await open(t, fixture('আগে'));
       await go(page, 'backup');
       assert.equal(await restore(page, c.file), 'Backup restored');
-      assert.equal((await storage(page))[KEYS.db],
+      assert.equal(await storedText(page),
         JSON.stringify(JSON.parse(Buffer.from(c.file).toString('utf8').replace(/^\uFEFF/, ''))));
       await c.check(page);
     });
@@ -207,14 +207,14 @@ test('bad files: "Invalid backup file", and the previous data stays in memory, i
     ['a company that cannot be shown as text', bent({ settings: { company: { toString: 1 } } })]
   ];
   const page = await open(t, before, { internals: ['db'] });
-  const storedText = JSON.stringify(before);
+  const storedBefore = JSON.stringify(before);
   const seenBefore = await shown(page);
   assert.deepEqual(seenBefore.badge, ['1']);
   await go(page, 'backup');
   for (const [name, file] of corpus) {
     await t.test(name, async () => {
       assert.equal(await restore(page, file), 'Invalid backup file');
-      assert.equal((await storage(page))[KEYS.db], storedText, 'storage as it was');
+      assert.equal(await storedText(page), storedBefore, 'storage as it was');
       assert.deepEqual(await page.evaluate(() => window.__app.db), before, 'memory as it was');
       assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup');
       assert.equal(await page.locator('#restoreFile').inputValue(), '', 'the field is ready for another choice');
@@ -224,7 +224,7 @@ test('bad files: "Invalid backup file", and the previous data stays in memory, i
   assert.deepEqual(await shown(page), seenBefore);
   await page.reload();
   assert.deepEqual(await shown(page), seenBefore);
-  assert.equal((await storage(page))[KEYS.db], storedText);
+  assert.equal(await storedText(page), storedBefore);
 
   // A file chooser closed without a choice does nothing.
   await go(page, 'backup');
@@ -237,18 +237,18 @@ test('storage refusing the restored database: "Invalid backup file", nothing los
   const before = fixture('আগে', { low: 1 });
   const bigger = { ...fixture('পরে', { low: 3 }), extraNotes: 'x'.repeat(5000) };
   const page = await open(t, before, { internals: ['db'] });
-  const storedText = (await storage(page))[KEYS.db];
+  const storedBefore = await storedText(page);
   const seenBefore = await shown(page);
   await go(page, 'backup');
-  await fillStorage(page);
+  await refuseWrites(page);
 
   assert.equal(await restore(page, JSON.stringify(bigger)), 'Invalid backup file');
   assert.deepEqual(page.dialogs.map(d => d.message), ['Invalid backup file'], 'the only message');
-  assert.equal((await storage(page))[KEYS.db], storedText);
+  assert.equal(await storedText(page), storedBefore);
   assert.deepEqual(await page.evaluate(() => window.__app.db), before);
   assert.deepEqual(await shown(page), seenBefore, 'navigation and pages drawn from the previous database');
 
-  await page.evaluate(() => localStorage.removeItem('test_filler'));
+  await allowWrites(page);
   await page.reload();
   assert.deepEqual(await shown(page), seenBefore);
 });
@@ -302,6 +302,7 @@ test('settings save: the four fields as typed, "Saved", the page not redrawn; st
   const field = page.locator('#setCompany');
   await field.evaluate(e => { e.dataset.mark = 'same element'; });
   await page.locator('#saveSettings').click();
+  await committed(page);
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Saved' }]);
   const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9" };
   const stored = (await storedDB(page)).settings;
@@ -319,9 +320,10 @@ test('settings save: the four fields as typed, "Saved", the page not redrawn; st
   assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '' });
 
   // Storage full: the user is told, "Saved" is not shown, the stored copy stays.
-  await fillStorage(page);
+  await refuseWrites(page);
   await page.locator('#setCompany').fill('A much longer company name that no longer fits');
   await page.locator('#saveSettings').click();
+  await committed(page);
   assert.deepEqual(page.dialogs.map(d => d.message), ['Saved', 'Saved', 'Not saved: browser storage is full']);
   assert.equal((await storedDB(page)).settings.company, '');
 });

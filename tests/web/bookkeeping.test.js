@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storedDB, fillStorage, sleep } = require('./harness');
+const { setup, KEYS, storedDB, refuseWrites, allowWrites, sleep, committed } = require('./harness');
 const { recordWindows } = require('./readers');
 
 const app = setup();
@@ -144,6 +144,7 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
         if (key === 'type') await field.selectOption(value); else await field.fill(value);
       }
       await page.locator('#simpleForm button[type="submit"]').click();
+      await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
 
       const after = { ...first, ...c.edited };
@@ -184,7 +185,8 @@ test('declining the delete keeps the entry; an unchanged edit stores nothing', a
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete entry?' }]);
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#simpleForm button[type="submit"]').click();
-  assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+  await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.deepEqual(await storedDB(page), ledgerDB(), 'nothing changed, no history');
   assert.equal((await shownRows(page)).length, 2);
 });
@@ -192,7 +194,7 @@ test('declining the delete keeps the entry; an unchanged edit stores nothing', a
 test('storage full: an edit keeps its form open, a delete keeps its row; nothing stored or remembered changes', async t => {
   const page = await open(t, { internals: ['db'] });
   await go(page, 'expenses');
-  await fillStorage(page);
+  await refuseWrites(page);
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#f_amount').fill('9999');
   await page.locator('#simpleForm button[type="submit"]').click();

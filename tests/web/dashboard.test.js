@@ -4,7 +4,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB } = require('./harness');
+const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
 const { tk, statCards, alertRows, projectCards, badge, goTo } = require('./readers');
 
 const app = setup();
@@ -176,7 +176,10 @@ test('dashboard figures and lists follow the database', async t => {
       if (typeof c.payments === 'number') assert.equal(payments.length, c.payments);
       else assert.deepEqual(payments, c.payments);
       assert.equal(await badge(page), c.badge);
-      assert.equal((await storage(page))[KEYS.db], c.db ? JSON.stringify(c.db) : undefined, 'drawing stores nothing');
+      // Drawing stores nothing: the demo set stays unstored, and seeded books are stored as they moved in.
+      const stored = await storedDB(page);
+      if (!c.db) assert.equal(stored, null);
+      else for (const [member, value] of Object.entries(JSON.parse(JSON.stringify(c.db)))) assert.deepEqual(stored[member], value, member);
     });
   }
 });
@@ -199,7 +202,8 @@ test('dashboard project cards: edit stays on the dashboard, delete brings the fo
   assert.equal(await page.locator('#prbn').inputValue(), 'প্রকল্প 2');
   await page.locator('#prcontract').fill('700');
   await page.locator('#projectForm button[type=submit]').click();
-  assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+  await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'dashboard');
   assert.deepEqual((await statCards(page))[1], ['Total Contract', tk('1,000'), '4 projects']);
 

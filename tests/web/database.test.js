@@ -3,7 +3,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB, fillStorage } = require('./harness');
+const { setup, KEYS, storage, storedDB, fillStorage, storedText, refuseWrites, allowWrites } = require('./harness');
 
 const app = setup();
 
@@ -38,7 +38,7 @@ test('a stored session record hides the sign-in page at start', async t => {
   }
 });
 
-test('load lays the stored database over the demo set; nothing is written until a save', async t => {
+test('books in local storage move in at start, laid member by member over the demo set', async t => {
   const own = [{ id: 'PRJ-9', nameBn: 'নিজস্ব', nameEn: 'Own', progress: 10 }];
   const cases = [
     {
@@ -68,6 +68,7 @@ test('load lays the stored database over the demo set; nothing is written until 
     {
       name: 'text that is not JSON gives the demo set',
       stored: '{"projects": [',
+      kept: true,
       check: db => {
         assert.equal(db.projects.length, 3);
         assert.equal(db.materials.length, 10);
@@ -77,16 +78,22 @@ test('load lays the stored database over the demo set; nothing is written until 
   for (const c of cases) {
     await t.test(c.name, async t => {
       const page = await app.open(t, { signedIn: true, storage: { [KEYS.db]: c.stored }, internals: ['db', 'saveDB'] });
-      assert.equal((await storage(page))[KEYS.db], c.stored, 'start leaves the stored text as it was');
-      c.check(await page.evaluate(() => window.__app.db));
+      const memory = await page.evaluate(() => window.__app.db);
+      c.check(memory);
+      if (c.kept) {
+        assert.equal((await storage(page))[KEYS.db], c.stored, 'text that does not parse stays where it is');
+        assert.equal(await storedDB(page), null, 'and nothing moves in');
+      } else {
+        assert.equal((await storage(page))[KEYS.db], undefined, 'the key is gone once the books moved in');
+        assert.deepEqual(await storedDB(page), memory, 'moved in as loaded');
+      }
       assert.equal(await page.evaluate(() => window.__app.saveDB()), true);
-      const text = (await storage(page))[KEYS.db];
-      const saved = JSON.parse(text);
-      assert.equal(text, JSON.stringify(saved), 'compact JSON');
-      assert.deepEqual(Object.keys(saved), [...MEMBERS, ...(c.extra || [])]);
+      const saved = await storedDB(page);
+      assert.deepEqual(Object.keys(await page.evaluate(() => window.__app.db)), [...MEMBERS, ...(c.extra || [])]);
       c.check(saved);
       await page.reload();
       c.check(await page.evaluate(() => window.__app.db));
+      assert.equal((await storage(page))[KEYS.db], c.kept ? c.stored : undefined, 'the books in IndexedDB win');
     });
   }
 });
@@ -222,23 +229,23 @@ test('numbers, money and the derived lists', async t => {
   });
 });
 
-test('storage full: the save is refused aloud, the change stays in memory, the stored copy stays', async t => {
+test('a refused write: the save is refused aloud, the change stays in memory, the stored copy stays', async t => {
   const page = await app.open(t, { signedIn: true, internals: ['db', 'saveDB'] });
   assert.equal(await page.evaluate(() => window.__app.saveDB()), true);
-  const before = (await storage(page))[KEYS.db];
+  const before = await storedText(page);
 
-  // The change makes the database larger than the stored copy.
   await page.evaluate(() => { window.__app.db.settings.company = 'Changed Company of Sylhet and Moulvibazar'; });
-  await fillStorage(page);
+  await refuseWrites(page);
   assert.equal(await page.evaluate(() => window.__app.saveDB()), false);
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Not saved: browser storage is full' }]);
-  assert.equal((await storage(page))[KEYS.db], before, 'stored copy keeps its previous state');
+  assert.equal(await storedText(page), before, 'stored copy keeps its previous state');
   assert.equal(await page.evaluate(() => window.__app.db.settings.company), 'Changed Company of Sylhet and Moulvibazar');
 
   assert.equal(await page.evaluate(() => window.__app.saveDB(true)), false, 'a quiet save reports only by its result');
   assert.equal(page.dialogs.length, 1);
 
-  // Preferences cannot be stored either, yet the page keeps working.
+  // Preferences cannot be stored either (local storage full), yet the page keeps working.
+  await fillStorage(page);
   await page.locator('#themeBtn').click();
   await page.locator('.top-actions [data-lang="en"]').click();
   assert.equal(await page.evaluate(() => document.body.classList.contains('light')), true);
@@ -246,6 +253,7 @@ test('storage full: the save is refused aloud, the change stays in memory, the s
 
   // With room again, the next save writes everything.
   await page.evaluate(() => localStorage.removeItem('test_filler'));
+  await allowWrites(page);
   assert.equal(await page.evaluate(() => window.__app.saveDB()), true);
   assert.equal((await storedDB(page)).settings.company, 'Changed Company of Sylhet and Moulvibazar');
 });

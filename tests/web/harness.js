@@ -214,9 +214,24 @@ async function openPage(browser, t, options = {}) {
     await page.clock.pauseAt(time);
   }
   if (options.beforeLoad) await options.beforeLoad(page);
+  // The page draws once its books have loaded: navigation waits for that on the application's page.
+  if (!options.path) {
+    const reload = page.reload.bind(page);
+    page.reload = async (...args) => {
+      const response = await reload(...args);
+      await booksLoaded(page);
+      return response;
+    };
+  }
   await page.goto(BASE + (options.path || ''));
+  if (!options.path) await booksLoaded(page);
   if (seeding) await seeding.dispose();
   return page;
+}
+
+// Resolves once the page has loaded its books (it then marks <html data-books="idb|local">).
+function booksLoaded(page) {
+  return page.waitForFunction(() => document.documentElement.dataset.books, null, { timeout: 15000 });
 }
 
 // Answers the Launcher's /local/ addresses with 404 in the context, as a static web site would.
@@ -272,10 +287,95 @@ function storage(page) {
   return page.evaluate(() => Object.fromEntries(Object.entries(localStorage)));
 }
 
-// The stored business database, parsed, or null when none is stored.
+// The stored business database as one object (the shape of the backup file), or null when none is
+// stored. Read from IndexedDB (database movra_contractor: records keyed [member, n] in key order, meta
+// keyed by member, history oldest first); where the page keeps its books in local storage, from there.
+// Reads in a transaction of its own, so it sees every write committed before.
 async function storedDB(page) {
+  if (await page.evaluate(() => document.documentElement.dataset.books) !== 'local') return page.evaluate(readBooksIdb);
   const text = await page.evaluate(key => localStorage.getItem(key), KEYS.db);
   return text === null ? null : JSON.parse(text);
+}
+
+// In the page: the IndexedDB books assembled, or null when IndexedDB holds none.
+async function readBooksIdb() {
+  const names = (await indexedDB.databases()).map(d => d.name);
+  if (!names.includes('movra_contractor')) return null;
+  const idb = await new Promise((resolve, reject) => {
+    const r = indexedDB.open('movra_contractor');
+    r.onsuccess = () => resolve(r.result);
+    r.onerror = () => reject(r.error);
+  });
+  try {
+    const tx = idb.transaction(['records', 'meta', 'history'], 'readonly');
+    const all = req => new Promise((resolve, reject) => { req.onsuccess = () => resolve(req.result); req.onerror = () => reject(req.error); });
+    const [keys, values, metaKeys, metaValues, history] = await Promise.all([
+      all(tx.objectStore('records').getAllKeys()), all(tx.objectStore('records').getAll()),
+      all(tx.objectStore('meta').getAllKeys()), all(tx.objectStore('meta').getAll()), all(tx.objectStore('history').getAll())
+    ]);
+    if (!keys.length && !metaKeys.length && !history.length) return null;
+    const db = { projects: [], materials: [], clients: [], estimates: [], purchases: [], workers: [], suppliers: [], payments: [], expenses: [] };
+    metaKeys.forEach((k, i) => { Object.defineProperty(db, k, { value: metaValues[i], enumerable: true, writable: true, configurable: true }); });
+    keys.forEach((k, i) => { (db[k[0]] ??= []).push(values[i]); });
+    if (history.length) db.history = history;
+    return db;
+  } finally {
+    idb.close();
+  }
+}
+
+// The stored business database as compact JSON (members in the page's order: the nine lists, settings,
+// then the others), or undefined when none is stored.
+async function storedText(page) {
+  const db = await storedDB(page);
+  if (db === null) return undefined;
+  const order = ['projects', 'materials', 'clients', 'estimates', 'purchases', 'workers', 'suppliers', 'payments', 'expenses', 'settings'];
+  return JSON.stringify(Object.fromEntries([...order.filter(k => k in db), ...Object.keys(db).filter(k => !order.includes(k))].map(k => [k, db[k]])));
+}
+
+// Resolves once every write of the books the page has begun is committed and the page has run what
+// follows it (closing a form, a message): a read transaction over the same stores waits for them.
+async function committed(page) {
+  await page.evaluate(async () => {
+    if (document.documentElement.dataset.books !== 'idb') return;
+    const idb = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('movra_contractor');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    await new Promise(resolve => {
+      const tx = idb.transaction(['records', 'meta', 'history'], 'readonly');
+      tx.objectStore('meta').count();
+      tx.oncomplete = tx.onabort = tx.onerror = resolve;
+    });
+    idb.close();
+    // One more task, through a message channel: a page clock that stands still holds timers back.
+    await new Promise(resolve => {
+      const { port1, port2 } = new MessageChannel();
+      port1.onmessage = () => { port1.close(); resolve(); };
+      port2.postMessage(0);
+    });
+  });
+}
+
+// Makes the page's IndexedDB refuse every write (each read-write transaction aborts) until allowWrites.
+function refuseWrites(page) {
+  return page.evaluate(() => {
+    const proto = IDBDatabase.prototype;
+    if (!proto.__movraTransaction) proto.__movraTransaction = proto.transaction;
+    proto.transaction = function (stores, mode, ...rest) {
+      const tx = proto.__movraTransaction.call(this, stores, mode, ...rest);
+      if (mode === 'readwrite') queueMicrotask(() => { try { tx.abort(); } catch (e) { /* finished */ } });
+      return tx;
+    };
+  });
+}
+
+function allowWrites(page) {
+  return page.evaluate(() => {
+    const proto = IDBDatabase.prototype;
+    if (proto.__movraTransaction) proto.transaction = proto.__movraTransaction;
+  });
 }
 
 // Fills the origin's local storage until the browser refuses more, under the key `key`.
@@ -329,5 +429,6 @@ function setup() {
 module.exports = {
   BASE, ROOT, KEYS,
   setup, startLauncher, stopLauncher, clearBackups, browserCalls, launchBrowser, openPage,
-  overrideConfig, exposeInternals, pageModules, withoutStore, storage, storedDB, fillStorage, sleep
+  overrideConfig, exposeInternals, pageModules, withoutStore, storage, storedDB, storedText, committed, fillStorage,
+  refuseWrites, allowWrites, sleep
 };

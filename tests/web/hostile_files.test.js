@@ -6,7 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storage, fillStorage, sleep } = require('./harness');
+const { setup, KEYS, storage, fillStorage, sleep, storedText } = require('./harness');
 const { PAGE_IDS, restoreFile } = require('./hostile_helpers');
 const { corpus } = require('./hostile_corpus');
 
@@ -43,6 +43,27 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
       }
     }
     return true;
+  };
+  // The stored books as one value (IndexedDB assembled), or null when none are stored.
+  const storedValue = async () => {
+    const idb = await new Promise((resolve, reject) => {
+      const r = indexedDB.open('movra_contractor');
+      r.onsuccess = () => resolve(r.result);
+      r.onerror = () => reject(r.error);
+    });
+    const tx = idb.transaction(['records', 'meta', 'history'], 'readonly');
+    const all = req => new Promise(resolve => { req.onsuccess = () => resolve(req.result); });
+    const [keys, values, metaKeys, metaValues, history] = await Promise.all([
+      all(tx.objectStore('records').getAllKeys()), all(tx.objectStore('records').getAll()),
+      all(tx.objectStore('meta').getAllKeys()), all(tx.objectStore('meta').getAll()), all(tx.objectStore('history').getAll())
+    ]);
+    idb.close();
+    if (!keys.length && !metaKeys.length && !history.length) return null;
+    const db = {};
+    metaKeys.forEach((k, i) => { Object.defineProperty(db, k, { value: metaValues[i], enumerable: true, writable: true, configurable: true }); });
+    keys.forEach((k, i) => { (db[k[0]] ??= []).push(values[i]); });
+    if (history.length) db.history = history;
+    return db;
   };
   const readText = file => new Promise(resolve => {
     const reader = new FileReader();
@@ -83,7 +104,7 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
   const results = last.problems.length ? [{ name: 'before the first file', outcome: 'ok', problems: last.problems }] : [];
   for (const f of files) {
     go('backup');
-    const storedBefore = localStorage.getItem(key);
+    const storedBefore = await storedValue();
     const memBefore = text(window.__app.db);
     const bytes = Uint8Array.from(atob(f.b64), c => c.charCodeAt(0));
     const file = new File([bytes], 'backup.json', { type: 'application/json' });
@@ -100,18 +121,18 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     let value;
     let parses = true;
     try { value = JSON.parse(await readText(file)); } catch (e) { parses = false; }
-    const stored = localStorage.getItem(key);
+    const stored = await storedValue();
     const mem = text(window.__app.db);
     const now = tour();
     let outcome;
     if (alerts.length !== 1) outcome = `alerts: ${JSON.stringify(alerts)}`;
     else if (alerts[0] === 'Backup restored') {
       if (!parses) outcome = 'restored a file that is no JSON';
-      else if (stored !== text(value) || mem !== stored) outcome = 'restored, but memory or storage differ from the file';
-      else if (!same(value, JSON.parse(stored))) outcome = 'restored, but the stored copy reads back differently';
+      else if (!same(value, JSON.parse(mem)) || mem !== text(value)) outcome = 'restored, but memory differs from the file';
+      else if (!same(value, stored)) outcome = 'restored, but the stored copy reads back differently';
       else outcome = 'restored';
     } else if (alerts[0] === 'Invalid backup file') {
-      if (stored !== storedBefore) outcome = 'refused, but storage changed';
+      if (!same(stored, storedBefore)) outcome = 'refused, but storage changed';
       else if (mem !== memBefore) outcome = 'refused, but memory changed';
       else if (now.fingerprint !== last.fingerprint) outcome = 'refused, but the pages changed';
       else outcome = 'refused';
@@ -153,9 +174,9 @@ test('a generated corpus of broken backups: each restored whole or refused, noth
       assert.deepEqual(failures, []);
       for (const r of results) tally[r.outcome] = (tally[r.outcome] || 0) + 1;
       // What is stored now is what a new start loads and draws.
-      const stored = (await storage(page))[KEYS.db];
+      const stored = await storedText(page);
       await page.reload();
-      assert.equal((await storage(page))[KEYS.db], stored);
+      assert.equal(await storedText(page), stored);
       assert.deepEqual(await runBatch(page, []), []);
     });
   }
@@ -198,7 +219,7 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
     await t.test(name, async () => {
       await page.locator('#nav [data-page="backup"]').click();
       assert.equal(await restoreFile(page, variant(base, change)), 'Invalid backup file');
-      assert.equal((await storage(page))[KEYS.db], undefined, 'nothing stored');
+      assert.equal(await storedText(page), undefined, 'nothing stored');
       assert.equal(JSON.stringify(await page.evaluate(() => window.__app.db)), before, 'memory as it was');
       assert.deepEqual(await tourProblems(page), []);
     });
@@ -207,7 +228,7 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
   await page.locator('#nav [data-page="backup"]').click();
   const fine = variant(base, { project: { status: ['চলমান', 2], phone: { a: 1 }, end: null, contract: raw('1e300') }, settings: { license: 7 } });
   assert.equal(await restoreFile(page, fine), 'Backup restored');
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(JSON.parse(fine)));
+  assert.equal(await storedText(page), JSON.stringify(JSON.parse(fine)));
   assert.deepEqual(await tourProblems(page), []);
   await page.locator('#nav [data-page="projects"]').click();
   await page.locator('#main .editproject').first().click();
@@ -222,7 +243,7 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
   const base = await demoBackup(page);
   // The demo set, stored once, is what every refusal must leave.
   assert.equal(await restoreFile(page, base), 'Backup restored');
-  const before = (await storage(page))[KEYS.db];
+  const before = await storedText(page);
   const MB20 = 20 * 1024 * 1024;
   const demo = JSON.parse(base);
   const client = demo.clients[0];
@@ -237,7 +258,7 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
     await t.test(name, async () => {
       assert.ok(Buffer.byteLength(file) >= MB20);
       assert.equal(await restoreFile(page, file), 'Invalid backup file');
-      assert.equal((await storage(page))[KEYS.db], before);
+      assert.equal(await storedText(page), before);
       assert.equal(JSON.stringify(await page.evaluate(() => window.__app.db)), before);
       assert.deepEqual(await tourProblems(page), []);
     });
@@ -253,10 +274,10 @@ test('files of 20 MB are refused, as storage cannot hold them, and nothing is lo
     assert.equal(restored, 'Backup restored');
     assert.match(warning, /^Browser storage is 9\d% full\./);
     assert.deepEqual(more, []);
-    const stored = (await storage(page))[KEYS.db];
+    const stored = await storedText(page);
     assert.equal(stored, JSON.stringify(JSON.parse(file)));
     await page.reload();
-    assert.equal((await storage(page))[KEYS.db], stored);
+    assert.equal(await storedText(page), stored);
     assert.deepEqual(await tourProblems(page), []);
   });
 });

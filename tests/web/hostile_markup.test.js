@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB } = require('./harness');
+const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
 const { PAYLOADS, LEDGERS, textDB, tour, restoreFile } = require('./hostile_helpers');
 
 const app = setup();
@@ -49,7 +49,7 @@ test('payloads restored into every text field of every record type and of the se
       await go(page, 'backup');
       const file = JSON.stringify(textDB(payload), null, 2);
       assert.equal(await restoreFile(page, file), 'Backup restored');
-      assert.equal((await storage(page))[KEYS.db], JSON.stringify(textDB(payload)), 'stored as it came');
+      assert.equal(await storedText(page), JSON.stringify(textDB(payload)), 'stored as it came');
       const seen = await tour(page, { query: payload });
       assertClean(seen, payload);
       for (const lang of ['bn', 'en']) {
@@ -129,6 +129,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
       const values = Object.fromEntries(ids.map(id => [id, take()]));
       for (const [id, v] of Object.entries(values)) await page.locator('#' + id).fill(v);
       await page.locator('#projectForm button[type="submit"]').click();
+      await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
       saves.push(values);
     }
@@ -155,6 +156,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
       const values = Object.fromEntries(ids.map(id => [id, take()]));
       for (const [id, v] of Object.entries(values)) await page.locator('#' + id).fill(v);
       await page.locator('#materialForm button[type="submit"]').click();
+      await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
       saves.push(values);
     }

@@ -5,7 +5,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, fillStorage } = require('./harness');
+const { setup, KEYS, storage, fillStorage, storedText, committed } = require('./harness');
 const { noisePng } = require('./hostile_helpers');
 
 const app = setup();
@@ -48,7 +48,7 @@ test('a database close to the storage limit, then a picture: told, form open, no
   const pictures = db.projects.length + db.materials.length;
   assert.ok(db.projects.length > 10, `${db.projects.length} projects with pictures`);
 
-  const stored = async () => (await storage(page))[KEYS.db];
+  const stored = async () => await storedText(page);
   const memory = () => page.evaluate(() => JSON.stringify(window.__app.db));
   const big = noisePng(260, 260, 99);
   assert.ok(big.length > 200000);
@@ -94,7 +94,8 @@ test('a database close to the storage limit, then a picture: told, form open, no
     assert.match(warning, /^Browser storage is (9\d|100)% full\. Download a backup; large pictures may no longer fit\.$/,
       'the first save over 80 % of the limit says so');
     assert.deepEqual(more, []);
-    assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+    await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
     assert.equal(await page.locator('#materialTable tbody tr').first().locator('img').getAttribute('src'), dataUrl(small));
     const now = JSON.parse(await stored());
     assert.equal(now.materials[0].image, dataUrl(small));
@@ -107,7 +108,8 @@ test('a database close to the storage limit, then a picture: told, form open, no
     await page.locator('[data-addsimple="expenses"]').click();
     for (const [k, v] of [['project', 'নতুন সাইট'], ['category', 'পরিবহন'], ['note', 'ট্রাক'], ['amount', '1200']]) await page.locator('#f_' + k).fill(v);
     await page.locator('#simpleForm button[type="submit"]').click();
-    assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+    await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
     assert.equal(JSON.parse(await stored()).expenses.length, db.expenses.length + 1);
     assert.equal(page.dialogs.length, count, 'warned once a session');
   });

@@ -3,7 +3,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storedDB, fillStorage } = require('./harness');
+const { setup, KEYS, storedDB, refuseWrites, allowWrites, committed } = require('./harness');
 
 const app = setup();
 
@@ -249,7 +249,8 @@ test('the purchase form labels its material field "material" in Bengali too; × 
   assert.equal(await page.locator('#simpleForm button[type="submit"]').textContent(), 'সেইভ');
   await page.locator('#f_project').fill('P');
   await page.locator('#modalRoot .close').click();
-  assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+  await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.equal(await storedDB(page), null);
   assert.equal((await rows(page)).length, 3);
 });
@@ -264,7 +265,7 @@ test('storage full: the form stays open with what was typed, and a later save ad
   await page.locator('#f_category').fill('Food');
   await page.locator('#f_note').fill('Lunch for the site crew of the market complex');
   await page.locator('#f_amount').fill('6500');
-  await fillStorage(page);
+  await refuseWrites(page);
 
   await page.locator('#simpleForm button[type="submit"]').click();
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Not saved: browser storage is full' }]);
@@ -273,9 +274,10 @@ test('storage full: the form stays open with what was typed, and a later save ad
   assert.deepEqual(await storedDB(page), before);
   assert.equal((await rows(page)).length, 3);
 
-  await page.evaluate(() => localStorage.removeItem('test_filler'));
+  await allowWrites(page);
   await page.locator('#simpleForm button[type="submit"]').click();
-  assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+  await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.deepEqual((await storedDB(page)).expenses.map(e => e.id), ['E01', 'E02', 'E03', `EXP-${MS}`]);
   assert.equal((await rows(page)).length, 4);
 });

@@ -4,7 +4,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB } = require('./harness');
+const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
 const { tk, fixture, dataUrl, materialRows, alertRows, badge, goTo, refuseStorage, editorValues } = require('./readers');
 
 const app = setup();
@@ -247,7 +247,7 @@ test('material editor: the browser\'s checks refuse what is not allowed', async 
       await page.locator('#' + id).fill(value);
       await save(page);
       assert.equal(await modalOpen(page), true);
-      assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+      assert.equal(await storedText(page), JSON.stringify(db));
     });
   }
 });
@@ -262,8 +262,9 @@ test('material editor: cancel and close change nothing, even after a picture was
       await page.locator('#mimg').setInputFiles(fixture('site-blue.png'));
       await page.waitForFunction(() => document.querySelector('#mprev').src.startsWith('data:'));
       await page.locator('#modalRoot ' + button).click();
+      await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
-      assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+      assert.equal(await storedText(page), JSON.stringify(db));
       assert.equal((await materialRows(page))[0].image, 'assets/rod.svg');
       assert.equal(await badge(page), null);
     });
@@ -286,7 +287,7 @@ test('delete: declined, nothing happens', async t => {
   const page = await materialsPage(t, db, { lang: 'en', dialogs: 'dismiss' });
   await page.locator('#materialTable .delmaterial').click();
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete material?' }]);
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+  assert.equal(await storedText(page), JSON.stringify(db));
   assert.equal(await badge(page), '1');
   assert.equal((await materialRows(page)).length, 1);
 });
@@ -294,7 +295,7 @@ test('delete: declined, nothing happens', async t => {
 test('storage refuses the save or the delete: the editor keeps what was typed, nothing stored is lost', async t => {
   const db = { materials: [material('1', { qty: 1 })] };
   const page = await materialsPage(t, db);
-  const before = (await storage(page))[KEYS.db];
+  const before = await storedText(page);
   await refuseStorage(page);
 
   await page.locator('#addMaterial').click();
@@ -309,13 +310,13 @@ test('storage refuses the save or the delete: the editor keeps what was typed, n
   assert.equal(await modalOpen(page), true);
   assert.deepEqual(await editorValues(page), typed);
   assert.equal(await page.locator('#mprev').getAttribute('src'), dataUrl('site-blue.png'));
-  assert.equal((await storage(page))[KEYS.db], before);
+  assert.equal(await storedText(page), before);
   assert.equal(await badge(page), '1', 'the unsaved low material is not counted');
   await page.locator('#modalRoot .close2').click();
 
   await page.locator('#materialTable .delmaterial').click();
   assert.deepEqual(page.dialogs.map(d => d.message), ['Not saved: browser storage is full', 'Delete material?', 'Not saved: browser storage is full']);
-  assert.equal((await storage(page))[KEYS.db], before);
+  assert.equal(await storedText(page), before);
   await goTo(page, 'materials');
   assert.deepEqual(await names(page), ['মাল 1']);
   assert.equal(await badge(page), '1');

@@ -4,7 +4,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB, fillStorage } = require('./harness');
+const { setup, KEYS, storage, storedDB, fillStorage, storedText, committed } = require('./harness');
 const { tk, fixture, dataUrl, projectCards, goTo, refuseStorage, allowStorage, editorValues } = require('./readers');
 
 const app = setup();
@@ -227,7 +227,7 @@ test('project editor: the browser\'s checks refuse what is not allowed', async t
       await save(page);
       assert.equal(await modalOpen(page), true);
       assert.equal(await page.locator('#projectForm').evaluate(f => f.checkValidity()), false);
-      assert.equal((await storage(page))[KEYS.db], JSON.stringify({ projects: [project('1', { progress: 120 })] }));
+      assert.equal(await storedText(page), JSON.stringify({ projects: [project('1', { progress: 120 })] }));
     });
   }
 });
@@ -242,8 +242,9 @@ test('project editor: cancel and close change nothing, even after a picture was 
       await page.locator('#primg').setInputFiles(fixture('site-red.png'));
       await page.waitForFunction(() => document.querySelector('#prprev').src.startsWith('data:'));
       await page.locator('#modalRoot ' + button).click();
+      await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
-      assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+      assert.equal(await storedText(page), JSON.stringify(db));
       assert.deepEqual((await projectCards(page)).map(c => [c.name, c.image]), [['প্রকল্প 1', 'assets/project-market.svg']]);
       await page.locator('#main .editproject').click();
       assert.equal(await page.locator('#prbn').inputValue(), 'প্রকল্প 1');
@@ -314,7 +315,7 @@ test('delete: declined, nothing happens (English page, same English question)', 
   const page = await projectsPage(t, db, { lang: 'en', dialogs: 'dismiss' });
   await page.locator('#main .delproject[data-id="1"]').click();
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete project?' }]);
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+  assert.equal(await storedText(page), JSON.stringify(db));
   assert.equal((await projectCards(page)).length, 2);
 });
 
@@ -327,7 +328,7 @@ test('storage refuses the save: the editor stays open with what was typed, nothi
     await t.test(name, async t => {
       const db = { projects: [project('1')] };
       const page = await projectsPage(t, db);
-      const before = (await storage(page))[KEYS.db];
+      const before = await storedText(page);
       await refuse(page);
 
       await page.locator('#addProject').click();
@@ -344,7 +345,7 @@ test('storage refuses the save: the editor stays open with what was typed, nothi
       assert.equal(await modalOpen(page), true);
       assert.deepEqual(await editorValues(page), typed);
       assert.equal(await page.locator('#prprev').getAttribute('src'), dataUrl('site-blue.png'));
-      assert.equal((await storage(page))[KEYS.db], before, 'the stored copy is as it was');
+      assert.equal(await storedText(page), before, 'the stored copy is as it was');
       assert.deepEqual((await projectCards(page)).map(c => c.name), ['প্রকল্প 1']);
 
       // An edit refused the same way, then cancelled, leaves the page as stored.
@@ -382,7 +383,7 @@ test('delete refused by storage: the project stays', async t => {
   await refuseStorage(page);
   await page.locator('#main .delproject[data-id="1"]').click();
   assert.deepEqual(page.dialogs.map(d => d.message), ['Delete project?', 'Not saved: browser storage is full']);
-  assert.equal((await storage(page))[KEYS.db], JSON.stringify(db));
+  assert.equal(await storedText(page), JSON.stringify(db));
   await goTo(page, 'projects');
   assert.deepEqual((await projectCards(page)).map(c => c.name), ['প্রকল্প 1', 'প্রকল্প 2']);
 });

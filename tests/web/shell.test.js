@@ -3,7 +3,7 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage } = require('./harness');
+const { setup, KEYS, storage, committed } = require('./harness');
 
 const app = setup();
 
@@ -218,7 +218,8 @@ test('modal: one at a time, closed only by its close button, under the sign-in p
   assert.equal(await page.locator('#modalRoot .modalback').count(), 1, 'backdrop click and Escape do nothing');
 
   await page.locator('#modalRoot .close').click();
-  assert.equal(await page.locator('#modalRoot').innerHTML(), '');
+  await committed(page);
+      assert.equal(await page.locator('#modalRoot').innerHTML(), '');
 
   // The sign-in page lies above an open modal.
   await open(box('Third'));

@@ -19,11 +19,19 @@ export const THEMEKEY = 'movra_contractor_theme';
 
 export const DEVICEKEY = 'movra_contractor_device_id';
 
-export const LIMITKEY = 'movra_contractor_storage_limit';
 
 export const BACKUPTIMESKEY = 'movra_contractor_backup_times';
 
 export const SAVE_FAILED = 'Not saved: browser storage is full';
+
+export const MOVE_FAILED = 'The business data could not be moved into the browser database; it stays in local storage ' +
+  'and this window keeps working there. Download a backup.';
+
+// The channel on which windows of this origin announce stored changes of the books.
+export const BOOKS_CHANNEL = 'movra_contractor_books';
+
+// The characters Chromium's local storage holds for an origin, keys and values.
+export const LOCAL_LIMIT = 5242880;
 
 // The Launcher's local store: pictures and automatic backups in the user's data folder.
 export const LOCAL = '/local/';
@@ -42,5 +50,3 @@ export const SHRUNK_SIDE = 1600;
 export const AUTO_BACKUP_DELAY = 3000;
 
 export const NEARLY_FULL = 0.8;
-
-export const MEASURE_FROM = 2000000;

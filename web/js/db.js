@@ -1,14 +1,15 @@
 // The business database: loading, saving, the history of corrections, and the checks a restored
 // database must pass.
 
-import { DBKEY, LIMITKEY, MEASURE_FROM, NEARLY_FULL, SAVE_FAILED } from './config.js';
+import { booksStored, openBooks, readBooks, writeAllBooks, writeBookChanges } from './books-store.js';
+import { BOOKS_CHANNEL, DBKEY, LOCAL_LIMIT, MOVE_FAILED, NEARLY_FULL, SAVE_FAILED } from './config.js';
 import { SAMPLE } from './demo.js';
 import { scheduleAutoBackup } from './local-store.js';
-import { storePref } from './prefs.js';
 import { db } from './state.js';
 import { clone, isObject, num, own, toNum } from './util.js';
 
-// The stored database laid member by member over a copy of the demo set; unreadable storage gives the demo set.
+// The stored database laid member by member over a copy of the demo set; unreadable storage gives the
+// demo set. Local storage: the books before they move to IndexedDB, and where IndexedDB cannot be opened.
 export function load() {
   try {
     const stored = JSON.parse(localStorage.getItem(DBKEY) ?? '{}');
@@ -18,81 +19,148 @@ export function load() {
   }
 }
 
-// Writes the whole database as compact JSON. When the browser refuses (storage full), db keeps the
-// change in memory, the stored copy stays as it was, the user is told unless `quiet`, and the result
-// is false: a caller keeps its form open then. A stored database is handed to the automatic backup,
-// and, unless `quiet`, one over NEARLY_FULL of the limit is told once.
-export function saveDB(quiet) {
-  let text;
+// Where the books live: 'idb' (IndexedDB), or 'local' (local storage) where IndexedDB cannot be opened
+// or the move into it failed. `stored` is false while IndexedDB holds nothing (the demo set is shown):
+// the first save then writes the whole database.
+let where = 'local';
+let stored = false;
+
+export function booksPlace() {
+  return where;
+}
+
+// Loads the books at start. IndexedDB wins when it holds any; otherwise books in local storage that
+// parse as an object move in, in one transaction, and the key is removed only after it commits. A move
+// that fails keeps the key, tells the user, and this page works on local storage. Text that does not
+// parse stays where it is and the demo set is shown, as before.
+export async function loadBooks() {
+  if (!(await openBooks())) return load();
+  let books;
   try {
-    text = JSON.stringify(db);
-    localStorage.setItem(DBKEY, text);
+    books = await readBooks();
   } catch (e) {
-    if (!quiet) alert(SAVE_FAILED);
-    return false;
+    return load();
   }
-  if (!quiet) warnWhenNearlyFull(text.length);
+  where = 'idb';
+  if (books.found) {
+    stored = true;
+    return Object.assign(clone(SAMPLE), Object.fromEntries(RECORD_LISTS.map(m => [m, []])), books.members);
+  }
+  const text = localStorage.getItem(DBKEY);
+  let parsed;
+  try {
+    parsed = JSON.parse(text);
+  } catch (e) {
+    parsed = null;
+  }
+  if (!isObject(parsed)) return load();
+  const value = Object.assign(clone(SAMPLE), parsed);
+  if (await writeAllBooks(value)) {
+    stored = true;
+    localStorage.removeItem(DBKEY);
+  } else {
+    where = 'local';
+    alert(MOVE_FAILED);
+  }
+  return value;
+}
+
+// True when this browser holds books (not the demo set).
+export async function holdsBooks() {
+  if (where === 'local') return localStorage.getItem(DBKEY) !== null;
+  try {
+    return await booksStored();
+  } catch (e) {
+    return true;
+  }
+}
+
+// Other windows of this origin hear of every stored change and load the books again.
+const channel = typeof BroadcastChannel === 'function' ? new BroadcastChannel(BOOKS_CHANNEL) : null;
+
+export function onBooksChanged(handler) {
+  if (channel) channel.onmessage = handler;
+}
+
+// The books as stored now, for a window following another; null when they cannot be read.
+export async function reloadBooks() {
+  if (where === 'local') return load();
+  try {
+    const books = await readBooks();
+    if (!books.found) return null;
+    return Object.assign(clone(SAMPLE), Object.fromEntries(RECORD_LISTS.map(m => [m, []])), books.members);
+  } catch (e) {
+    return null;
+  }
+}
+
+function afterStore(quiet) {
+  stored = true;
+  if (channel) channel.postMessage('books');
+  if (!quiet) warnWhenNearlyFull();
   scheduleAutoBackup();
   return true;
+}
+
+// Writes the whole database, replacing the stored books in one transaction (local storage: as compact
+// JSON). When the browser refuses (storage full), db keeps the change in memory, the stored copy stays
+// as it was, the user is told unless `quiet`, and the result is false: a caller keeps its form open
+// then. Stored books are handed to the automatic backup, and, unless `quiet`, storage over NEARLY_FULL
+// is told once.
+export async function saveDB(quiet) {
+  let ok;
+  if (where === 'idb') ok = await writeAllBooks(db);
+  else {
+    try {
+      localStorage.setItem(DBKEY, JSON.stringify(db));
+      ok = true;
+    } catch (e) {
+      ok = false;
+    }
+  }
+  if (ok) return afterStore(quiet);
+  if (!quiet) alert(SAVE_FAILED);
+  return false;
 }
 
 // A change of the books, already made in memory: the record `before` of db[member] (null when added)
 // became `after` (null when removed). Members that are no list (`settings`) change as a whole; a history
 // entry is a change of the member `history` from null.
-// Stores the changes all or none and resolves true; when storage refuses, what is stored stays as it
-// was, the user is told unless `quiet`, and it resolves false: the caller puts memory back and keeps its
-// form open.
+// Stores the changes all or none, in one transaction, and resolves true; when storage refuses, what is
+// stored stays as it was, the user is told unless `quiet`, and it resolves false: the caller puts memory
+// back and keeps its form open.
 export async function saveChanges(changes, quiet) {
-  return saveDB(quiet);
+  if (where !== 'idb' || !stored) return saveDB(quiet);
+  if (await writeBookChanges(db, changes)) return afterStore(quiet);
+  if (!quiet) alert(SAVE_FAILED);
+  return false;
 }
 
-// The number of characters that local storage holds for this origin (keys and values), measured once
-// by filling a scratch entry and kept under LIMITKEY; null when it cannot be measured.
-export function storageLimit() {
-  const kept = Number(localStorage.getItem(LIMITKEY));
-  if (kept > 0) return kept;
-  const scratch = 'movra_contractor_probe';
-  const used = storageUsed() + scratch.length + LIMITKEY.length + 8;
-  const fits = n => {
-    try {
-      localStorage.setItem(scratch, 'x'.repeat(n));
-      return true;
-    } catch (e) {
-      return false;
-    }
-  };
-  let room = 0;
-  // Chromium's usual limit first, then a binary search for any other.
-  const usual = 5242880 - used;
-  if (usual > 0 && fits(usual) && !fits(usual + 1)) room = usual;
-  else for (let step = 1 << 24; step >= 1; step >>= 1) if (fits(room + step)) room += step;
-  localStorage.removeItem(scratch);
-  if (room <= 0) return null;
-  const limit = used + room;
-  storePref(LIMITKEY, String(limit));
-  return limit;
-}
-
-// Characters held in local storage now, keys and values.
-function storageUsed() {
-  let n = 0;
-  for (let i = 0; i < localStorage.length; i++) {
-    const key = localStorage.key(i);
-    n += key.length + (localStorage.getItem(key) || '').length;
+// The space the books take and the space the browser offers this origin, in bytes, and where the
+// books live; null figures when the browser does not say. On local storage the books' text counts two
+// bytes a character against Chromium's limit of LOCAL_LIMIT characters.
+export async function storageFigures() {
+  if (where === 'local') {
+    const chars = (localStorage.getItem(DBKEY) || JSON.stringify(db)).length + DBKEY.length;
+    return { where, used: chars * 2, available: LOCAL_LIMIT * 2 };
   }
-  return n;
+  try {
+    const { usage, quota } = await navigator.storage.estimate();
+    return { where, used: usage ?? null, available: quota ?? null };
+  } catch (e) {
+    return { where, used: null, available: null };
+  }
 }
 
-// The first save of a page's life that leaves the database over NEARLY_FULL of the limit tells the user.
+// The first save of a page's life that leaves storage over NEARLY_FULL of what is available tells the user.
 let warnedFull = false;
 
-export function warnWhenNearlyFull(length) {
+export async function warnWhenNearlyFull() {
   if (warnedFull) return;
-  // Measured only once a database is large enough to come near any browser's limit.
-  const limit = Number(localStorage.getItem(LIMITKEY)) || (length > MEASURE_FROM ? storageLimit() : 0);
-  if (!(limit > 0) || length + DBKEY.length <= NEARLY_FULL * limit) return;
+  const { used, available } = await storageFigures();
+  if (warnedFull || !(available > 0) || !(used > NEARLY_FULL * available)) return;
   warnedFull = true;
-  alert(`Browser storage is ${Math.round(100 * (length + DBKEY.length) / limit)}% full. Download a backup; ` +
+  alert(`Browser storage is ${Math.round(100 * used / available)}% full. Download a backup; ` +
     'large pictures may no longer fit.');
 }
 
@@ -169,14 +237,21 @@ function readable(v) {
   }
 }
 
-// True when every number in `value` is finite; JSON writes any other as null, so the stored copy
-// would differ from the file. Walks without recursion, as a file may nest deeply.
+// Objects and lists nested deeper than this are refused: the browser's structured clone, which
+// IndexedDB stores through, cuts off deeper nesting (from about 2,500 levels) without an error.
+const MAX_DEPTH = 1000;
+
+// True when every number in `value` is finite (JSON writes any other as null) and nothing nests deeper
+// than MAX_DEPTH, so the stored copy is the file. Walks without recursion, as a file may nest deeply.
 function finiteNumbers(value) {
-  const work = [value];
+  const work = [[value, 0]];
   while (work.length) {
-    const v = work.pop();
+    const [v, depth] = work.pop();
     if (typeof v === 'number' && !Number.isFinite(v)) return false;
-    if (v !== null && typeof v === 'object') for (const member of Object.values(v)) work.push(member);
+    if (v !== null && typeof v === 'object') {
+      if (depth >= MAX_DEPTH) return false;
+      for (const member of Object.values(v)) work.push([member, depth + 1]);
+    }
   }
   return true;
 }

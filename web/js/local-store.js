@@ -1,6 +1,6 @@
 // The Launcher's local store: pictures and automatic backups in the user's data folder.
 
-import { AUTO_BACKUP_DELAY, DBKEY, INLINE_PICTURE, LOCAL, PICTURE_TYPES } from './config.js';
+import { AUTO_BACKUP_DELAY, INLINE_PICTURE, LOCAL, PICTURE_TYPES } from './config.js';
 import { noteBackup } from './prefs.js';
 import { db, local, setLocal } from './state.js';
 import { own } from './util.js';
@@ -113,7 +113,8 @@ export async function migrateInlinePictures() {
   return moved;
 }
 
-// Hands the stored database to the Launcher a few seconds after the last save of a burst.
+// Hands the stored database (as compact JSON, the format of the backup files) to the Launcher a few
+// seconds after the last save of a burst.
 let autoBackupTimer = 0;
 
 export function scheduleAutoBackup() {
@@ -123,9 +124,9 @@ export function scheduleAutoBackup() {
 }
 
 async function autoBackup() {
-  const text = localStorage.getItem(DBKEY);
-  if (text === null || !local.store) return;
+  if (!local.store) return;
   try {
+    const text = JSON.stringify(db);
     const res = await localWrite('backups/auto', text, 'application/json');
     if (res.ok) noteBackup('auto');
   } catch (e) { /* the next save tries again */ }

@@ -1,19 +1,20 @@
 // Start: loads the books, draws the page and asks the Launcher for its store.
 
-import { AUTHKEY, DBKEY, LANGKEY, THEMEKEY } from './config.js';
-import { load, saveDB } from './db.js';
+import { AUTHKEY, LANGKEY, THEMEKEY } from './config.js';
+import { booksPlace, holdsBooks, loadBooks, onBooksChanged, saveDB } from './db.js';
 import { askLocal, migrateInlinePictures, scheduleAutoBackup } from './local-store.js';
 import { bindInstall, registerWorker } from './offline.js';
 import { offerRecovery } from './pages/backup.js';
 import { PAGE_DEFINITION } from './pages/index.js';
-import { definePages, followOtherWindow, render, renderNav, setLang, tick, toggleTheme } from './shell.js';
+import { definePages, followOtherBooks, followOtherWindow, render, renderNav, setLang, tick, toggleTheme } from './shell.js';
 import { bindSignIn } from './signin.js';
 import { local, localAsked, page, setDb, setLocalAsked, setPage } from './state.js';
 import { fitColumns } from './tables.js';
 import { $, $$ } from './util.js';
 
-function start() {
-  setDb(load());
+// The books load while the rest of the page is set up; the first draw waits for them.
+async function start() {
+  const books = loadBooks();
   setPage('dashboard');
   definePages(PAGE_DEFINITION);
   bindInstall();
@@ -28,8 +29,14 @@ function start() {
   setInterval(tick, 1000);
   if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');
   if (localStorage.getItem(AUTHKEY)) $('#loginPage').classList.add('hidden');
+  setDb(await books);
+  // Asks the browser to keep the books when space runs short; it may decline.
+  if (booksPlace() === 'idb' && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   setLang(localStorage.getItem(LANGKEY) ?? 'bn');
+  // Marks that the books are loaded and drawn, and where they live: idb or local.
+  document.documentElement.dataset.books = booksPlace();
   window.onstorage = followOtherWindow;
+  onBooksChanged(followOtherBooks);
   registerWorker();
   setLocalAsked(askLocal());
   localAsked.then(startLocal);
@@ -41,11 +48,11 @@ function start() {
 async function startLocal() {
   if (!local.store) return;
   if (page === 'backup') render();
-  if (localStorage.getItem(DBKEY) === null) {
+  if (!(await holdsBooks())) {
     await offerRecovery();
     return;
   }
-  if (await migrateInlinePictures() && saveDB(true)) render();
+  if (await migrateInlinePictures() && await saveDB(true)) render();
   scheduleAutoBackup();
 }
 

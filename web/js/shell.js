@@ -2,7 +2,7 @@
 // following another window of the same books.
 
 import { DBKEY, LANGKEY, THEMEKEY } from './config.js';
-import { load, lowMaterials } from './db.js';
+import { booksPlace, load, lowMaterials, reloadBooks } from './db.js';
 import { tr } from './i18n.js';
 import { storePref } from './prefs.js';
 import { signInTexts } from './signin.js';
@@ -93,12 +93,24 @@ export function closeModal() {
 // Another window of this origin stored the database, the language or the theme: this window follows.
 export function followOtherWindow(e) {
   if (e.storageArea !== localStorage) return;
-  if (e.key === DBKEY || e.key === null) {
+  if ((e.key === DBKEY || e.key === null) && booksPlace() === 'local') {
     setDb(load());
     redrawKeepingInput();
   }
   if ((e.key === LANGKEY || e.key === null) && (e.newValue === 'bn' || e.newValue === 'en') && e.newValue !== lang) setLang(e.newValue);
   if (e.key === THEMEKEY || e.key === null) document.body.classList.toggle('light', localStorage.getItem(THEMEKEY) === 'light');
+}
+
+// Another window stored a change of the books in IndexedDB: this window loads them again and follows.
+// Loads that overlap draw once, from the last.
+let following = 0;
+
+export async function followOtherBooks() {
+  const mine = ++following;
+  const books = await reloadBooks();
+  if (mine !== following || books === null) return;
+  setDb(books);
+  redrawKeepingInput();
 }
 
 // Draws the navigation and the current page again; fields of the page that the user has changed keep

@@ -1,7 +1,7 @@
 // The backup page: download and restore, the storage panel and the automatic backups.
 
-import { DBKEY, LOCAL, NEARLY_FULL, STORED_PICTURE } from '../config.js';
-import { restorable, saveDB, storageLimit, warnWhenNearlyFull } from '../db.js';
+import { LOCAL, NEARLY_FULL, STORED_PICTURE } from '../config.js';
+import { holdsBooks, restorable, saveDB, storageFigures, warnWhenNearlyFull } from '../db.js';
 import { bx, tr } from '../i18n.js';
 import { autoBackups, backupDate, moveInlinePictures, pictured } from '../local-store.js';
 import { backupTimes, noteBackup } from '../prefs.js';
@@ -23,20 +23,39 @@ export function backup() {
     `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
 }
 
-// How full the browser's store is, and when the last backups were made.
+// How full the browser's store is, and when the last backups were made. The figures follow once the
+// browser has given them (showStorage).
 function storagePanel() {
-  const size = (localStorage.getItem(DBKEY) || JSON.stringify(db)).length + DBKEY.length;
-  const limit = storageLimit();
-  const share = limit ? Math.min(100, Math.round(100 * size / limit)) : 0;
-  // Chromium counts two bytes a character.
-  const bytes = chars => fileSize(chars * 2);
   const times = backupTimes();
   const when = iso => (iso ? esc(localStamp(iso)) : esc(tr('never')));
   return `<div class="panel stack" id="storageInfo"><h3>${esc(tr('browserStorage'))}</h3>` +
-    `<div class="progress${share > NEARLY_FULL * 100 ? ' full' : ''}"><i style="width:${share}%"></i></div>` +
-    `<p class="facts" id="storageUse">${esc(tr('database'))}: ${bytes(size)} / ${limit ? bytes(limit) : '?'} (${share}%)</p>` +
+    '<div class="progress"><i style="width:0%"></i></div>' +
+    `<p class="facts" id="storageUse">${esc(tr('database'))}: …</p>` +
+    '<p class="facts hidden" id="storagePlace"></p>' +
     `<p class="facts" id="lastAuto">${esc(tr('lastAutoBackup'))}: ${when(times.auto)}</p>` +
     `<p class="facts" id="lastDownload">${esc(tr('lastDownload'))}: ${when(times.download)}</p></div>`;
+}
+
+// Fills the storage panel: the space used of the space available, and where the books live.
+async function showStorage() {
+  const { where, used, available } = await storageFigures();
+  const use = $('#storageUse');
+  if (!use) return;
+  const known = used !== null && available > 0;
+  const share = known ? Math.min(100, Math.round(100 * used / available)) : 0;
+  $('#storageInfo .progress').classList.toggle('full', share > NEARLY_FULL * 100);
+  $('#storageInfo .progress i').style.width = share + '%';
+  use.textContent = `${tr('database')}: ${used === null ? '?' : fileSize(used)} / ` +
+    `${available > 0 ? fileSize(available) : '?'} (${share}%)`;
+  const place = $('#storagePlace');
+  place.textContent = tr('localStorageOnly');
+  place.classList.toggle('hidden', where !== 'local');
+}
+
+// Runs once the backup page is drawn: the storage figures and the automatic backups.
+export function backupDrawn() {
+  showStorage();
+  return showAutoBackups();
 }
 
 // Fills the automatic-backups panel of the backup page: the data folder and the daily files.
@@ -80,9 +99,9 @@ export async function restoreAutoBackup(name, question = 'The data now shown wil
 
 // With no database in this browser and automatic backups in the data folder, offers the newest.
 export async function offerRecovery() {
-  if (localStorage.getItem(DBKEY) !== null) return;
+  if (await holdsBooks()) return;
   const [newest] = await autoBackups();
-  if (!newest || localStorage.getItem(DBKEY) !== null) return;
+  if (!newest || await holdsBooks()) return;
   await restoreAutoBackup(newest.name, 'This browser holds no business data yet.');
 }
 
@@ -136,8 +155,8 @@ async function pictureDataUrl(path) {
   }
 }
 
-// Replaces the database with the chosen backup file. A file that is refused, or that storage will not
-// hold, leaves the previous database in memory, in storage and on the page.
+// Replaces the database with the chosen backup file, stored in one transaction. A file that is refused,
+// or that storage will not hold, leaves the previous database in memory, in storage and on the page.
 export function restoreBackup(e) {
   const input = e.target;
   const file = input.files && input.files[0];
@@ -168,9 +187,9 @@ async function restoreText(text) {
   try {
     renderNav();
     render();
-    if (saveDB(true)) {
+    if (await saveDB(true)) {
       alert('Backup restored');
-      warnWhenNearlyFull(localStorage.getItem(DBKEY).length);
+      await warnWhenNearlyFull();
       return;
     }
   } catch (err) { /* drawn again from the previous database below */ }

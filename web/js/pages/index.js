@@ -8,7 +8,7 @@ import { chooseStatementPeriod, openStatement, statementCsv } from '../statement
 import { db } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
-import { backup, downloadBackup, restoreAutoBackup, restoreBackup, showAutoBackups } from './backup.js';
+import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
@@ -71,8 +71,8 @@ const PAGES = {
   suppliers, payments, dues, expenses, reports, backup, settings
 };
 
-// Page id → what runs once the page is drawn: the backup page then lists the automatic backups; the
-// dashboard and the report draw their charts.
-const AFTER_DRAW = { backup: showAutoBackups, dashboard: drawDashboardCharts, reports: drawReportCharts };
+// Page id → what runs once the page is drawn: the backup page then shows the storage figures and
+// lists the automatic backups; the dashboard and the report draw their charts.
+const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };
