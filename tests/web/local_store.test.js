@@ -198,8 +198,11 @@ test('inline pictures of a stored database move into the store at start, each on
     storage: { [KEYS.db]: db },
     beforeLoad: p => p.route(`**/local/pictures/${sha256(refused)}.jpg`, route => route.fulfill({ status: 507, body: '' }))
   });
-  await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).materials[0].image.startsWith('/local/'), null, { timeout: 20000 });
-  const after = await storedDB(page);
+  let after = await storedDB(page);
+  for (let i = 0; i < 400 && !(after && after.materials[0].image.startsWith('/local/')); i++) {
+    await sleep(50);
+    after = await storedDB(page);
+  }
   assert.deepEqual(after.projects.map(p => p.image), [storedPath(jpeg, 'jpg'), dataUrl(refused, 'image/jpeg')], 'a refused write keeps its picture inline');
   assert.deepEqual(after.materials.map(m => m.image), [storedPath(PNG, 'png'), svg, storedPath(jpeg, 'jpg')], 'SVG stays inline');
   assert.ok(fs.readFileSync(pictureFile(storedPath(jpeg, 'jpg'))).equals(jpeg));
@@ -233,7 +236,7 @@ test('automatic backups: one file a day a few seconds after a burst of saves, li
   assert.ok(ofBurst()[0].includes('"Salam"'));
   assert.deepEqual(backupFiles(), [name]);
   const text = fs.readFileSync(path.join(folder(), 'Backups', name), 'utf8');
-  assert.equal(text, await page.evaluate(k => localStorage.getItem(k), KEYS.db), 'the database as stored');
+  assert.deepEqual(JSON.parse(text), await storedDB(page), 'the database as stored');
 
   // An older day's file beside it (as a week of use leaves them), and one that is not a backup.
   const older = { ...JSON.parse(text), clients: [{ id: 'C-OLD', name: 'Old Client', phone: '', project: '', contract: 0, paid: 0, due: 0 }] };
@@ -254,7 +257,7 @@ test('automatic backups: one file a day a few seconds after a burst of saves, li
   await again.locator('#autoBackups .autorestore[data-name="auto-2026-01-05.json"]').click();
   await waitForDialog(again, 0);
   assert.deepEqual(again.dialogs.map(d => d.message), ['Restore the automatic backup of 2026-01-05? The data now shown will be replaced.']);
-  assert.equal(await again.evaluate(k => localStorage.getItem(k), KEYS.db), text, 'declined: nothing changes');
+  assert.deepEqual(await storedDB(again), JSON.parse(text), 'declined: nothing changes');
 
   const yes = await open(t, { keepBackups: true, storage: { [KEYS.db]: JSON.parse(text) } });
   await storeKnown(yes);
@@ -337,16 +340,15 @@ test('published site (no store): a photo whose data URL would pass 1 MB is kept 
 });
 
 test('the backup page shows how full the browser storage is', async t => {
-  const db = { projects: [], notes: 'x'.repeat(2100000) };
-  const page = await open(t, { store: false, storage: { [KEYS.db]: db } });
+  // The browser's estimate, as a profile with 3 MB used of 12 MB would give it.
+  const beforeLoad = p => p.addInitScript(() => {
+    StorageManager.prototype.estimate = async () => ({ usage: 3 * 1048576, quota: 12 * 1048576 });
+  });
+  const page = await open(t, { store: false, beforeLoad });
   await go(page, 'backup');
-  const size = JSON.stringify(db).length + KEYS.db.length;
-  const limit = Number(await page.evaluate(() => localStorage.getItem('movra_contractor_storage_limit')));
-  assert.ok(limit > 4000000, `measured limit ${limit}`);
-  const share = Math.round(100 * size / limit);
-  const mb = n => (n * 2 >= 1048576 ? (n * 2 / 1048576).toFixed(1) + ' MB' : Math.ceil(n * 2 / 1024) + ' KB');
-  assert.equal(await page.locator('#storageUse').textContent(), `Database: ${mb(size)} / ${mb(limit)} (${share}%)`);
-  assert.equal(await page.locator('#storageInfo .progress i').evaluate(i => i.style.width), `${share}%`);
+  await page.waitForFunction(() => !document.querySelector('#storageUse').textContent.includes('…'));
+  assert.equal(await page.locator('#storageUse').textContent(), 'Database: 3.0 MB / 12.0 MB (25%)');
+  assert.equal(await page.locator('#storageInfo .progress i').evaluate(i => i.style.width), '25%');
   assert.equal(await page.locator('#lastAuto').textContent(), 'Last automatic backup: Not yet');
   await page.locator('.top-actions [data-lang="bn"]').click();
   assert.match(await page.locator('#storageUse').textContent(), /^ডেটাবেস: /);
