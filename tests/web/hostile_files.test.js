@@ -236,9 +236,46 @@ test('refused: fields only an editor shows that cannot be read, and numbers beyo
     ['চলমান,2', '[object Object]', '']);
 });
 
-test('files of 20 MB are refused, as storage cannot hold them, and nothing is lost; a file just under the limit is restored', async t => {
+// A browser that refuses IndexedDB.
+const withoutIndexedDB = page => page.addInitScript(() => {
+  IDBFactory.prototype.open = () => { throw new DOMException('refused', 'InvalidStateError'); };
+});
+
+test('files of 20 MB restore whole into IndexedDB, are drawn and survive a reload', async t => {
   // A published site: with the Launcher's store the 20 MB picture would move into the data folder.
-  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'bn' } });
+  const page = await app.open(t, { signedIn: true, store: false, storage: { [KEYS.lang]: 'bn' } });
+  await page.locator('#nav [data-page="backup"]').click();
+  const demo = JSON.parse(await demoBackup(page));
+  const MB20 = 20 * 1024 * 1024;
+  const client = demo.clients[0];
+  const perClient = Buffer.byteLength(JSON.stringify(client, null, 2)) + 4;
+  const many = Array.from({ length: Math.ceil(MB20 / perClient) }, (_, i) => ({ ...client, id: `C${i}` }));
+  const cases = [
+    ['20 MB of client records', JSON.stringify({ ...demo, clients: many }, null, 2), false],
+    ['a 20 MB text in an extra member', JSON.stringify({ ...demo, notes: 'ন'.repeat(MB20 / 3) }, null, 2), true],
+    ['a 20 MB picture in a project', JSON.stringify({ ...demo, projects: [{ ...demo.projects[0], image: 'data:image/png;base64,' + 'A'.repeat(MB20) }] }, null, 2), true]
+  ];
+  for (const [name, file, tour] of cases) {
+    await t.test(name, async () => {
+      assert.ok(Buffer.byteLength(file) >= MB20);
+      assert.equal(await restoreFile(page, file), 'Backup restored');
+      const stored = await storedText(page);
+      assert.equal(stored, JSON.stringify(JSON.parse(file)));
+      await page.reload();
+      assert.equal(await storedText(page), stored);
+      if (tour) assert.deepEqual(await tourProblems(page), []);
+      await page.locator('#nav [data-page="backup"]').click();
+    });
+  }
+});
+
+test('with the books in local storage, files of 20 MB are refused and nothing is lost; a file just under the limit is restored', async t => {
+  // A published site in a browser that refuses IndexedDB: the books live in local storage, which holds
+  // about 5 MB; with the Launcher's store the 20 MB picture would move into the data folder.
+  const page = await app.open(t, {
+    signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'bn' }, beforeLoad: withoutIndexedDB
+  });
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.books), 'local');
   await page.locator('#nav [data-page="backup"]').click();
   const base = await demoBackup(page);
   // The demo set, stored once, is what every refusal must leave.

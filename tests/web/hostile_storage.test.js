@@ -1,7 +1,8 @@
 'use strict';
 // Storage under pressure: a database of real records and pictures that nearly fills the browser's
 // storage, then a further picture. The user is told, the form stays open with what was typed, nothing
-// stored is lost, and smaller changes still save.
+// stored is lost, and smaller changes still save. The books are in local storage here, as in a browser
+// that refuses IndexedDB: that is where a limit of a few megabytes is reached.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -25,8 +26,16 @@ async function choosePicture(page, input, preview, png) {
 const inputs = (page, sel) => page.locator(sel).evaluate(f =>
   Array.from(f.querySelectorAll('input:not([type=file]), select'), i => [i.id, i.value]));
 
+// A browser that refuses IndexedDB.
+const withoutIndexedDB = page => page.addInitScript(() => {
+  IDBFactory.prototype.open = () => { throw new DOMException('refused', 'InvalidStateError'); };
+});
+
 test('a database close to the storage limit, then a picture: told, form open, nothing stored lost', async t => {
-  const page = await app.open(t, { signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'en' } });
+  const page = await app.open(t, {
+    signedIn: true, store: false, internals: ['db'], storage: { [KEYS.lang]: 'en' }, beforeLoad: withoutIndexedDB
+  });
+  assert.equal(await page.evaluate(() => document.documentElement.dataset.books), 'local');
   const demo = await page.evaluate(() => window.__app.db);
 
   // The most the database entry can hold beside the other entries; the database is built to leave
