@@ -47,6 +47,12 @@ function duesTable(heads, rows, total) {
     '<td class="actions"></td></tr></tfoot></table>';
 }
 
+
+// A count in Bengali digits.
+function bnCount(n) {
+  return new Intl.NumberFormat('bn-BD').format(n);
+}
+
 export function dues() {
   const day = today();
   const last = lastReceipts(db);
@@ -68,8 +74,10 @@ export function dues() {
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
-    stat(esc(tr('oweUs')), money(owedUs), clients.length + ' ' + esc(bx('ক্লায়েন্ট', 'clients'))) +
-    stat(esc(tr('weOwe')), money(weOwe), ours.length + ' ' + esc(bx('সরবরাহকারী ও শ্রমিক', 'suppliers and workers'))) +
+    stat(esc(tr('oweUs')), money(owedUs), esc(bx(`${bnCount(clients.length)} ক্লায়েন্ট`,
+      `${clients.length} ${clients.length === 1 ? 'client' : 'clients'}`))) +
+    stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
+      `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
     '</div>' +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
