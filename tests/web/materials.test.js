@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
-const { tk, fixture, dataUrl, materialRows, alertRows, badge, goTo, refuseStorage, editorValues } = require('./readers');
+const { tk, fixture, dataUrl, materialRows, alertRows, badge, goTo, refuseStorage, submit, editorValues } = require('./readers');
 
 const app = setup();
 
@@ -24,7 +24,7 @@ async function materialsPage(t, db, options = {}) {
   return page;
 }
 
-const save = page => page.locator('#materialForm button[type=submit]').click();
+const save = page => submit(page, '#materialForm');
 const modalOpen = async page => (await page.locator('#modalRoot .modal').count()) === 1;
 const names = async page => (await materialRows(page)).map(r => r.name);
 // The low-stock list of the dashboard, as names.

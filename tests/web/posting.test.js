@@ -5,7 +5,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storedDB, fillStorage } = require('./harness');
+const { setup, KEYS, storedDB, refuseWrites } = require('./harness');
+const { submit } = require('./readers');
 
 const app = setup();
 
@@ -57,7 +58,7 @@ async function fill(page, values) {
   }
 }
 
-const save = page => page.locator('#simpleForm button[type="submit"]').click();
+const save = page => submit(page, '#simpleForm');
 
 // The records that posting may change, as in memory.
 function postable(page) {
@@ -197,7 +198,7 @@ test('a refused save leaves memory and storage as they were and keeps the form o
   await save(page);
   const before = await page.evaluate(() => window.__app.db);
   assert.deepEqual(await storedDB(page), before);
-  await fillStorage(page);
+  await refuseWrites(page);
 
   await page.locator('[data-addsimple="payments"]').click();
   await fill(page, { project: PROJECT, type: 'গ্রহণ', party: 'Rahim', amount: '7', method: 'Cash', note: 'n' });
@@ -214,6 +215,8 @@ test('a refused save leaves memory and storage as they were and keeps the form o
   await page.locator('#modalRoot .close').click();
 
   await page.locator('#main tbody tr[data-at]').last().locator('.delentry').click();
+  const refused = () => page.dialogs.filter(d => d.message === 'Not saved: browser storage is full').length;
+  for (let i = 0; i < 200 && refused() < 3; i++) await page.waitForTimeout(25);
   assert.deepEqual(await page.evaluate(() => window.__app.db), before, 'a deletion keeps the entry and its postings');
   assert.deepEqual(await storedDB(page), before);
   assert.equal(page.dialogs.filter(d => d.message === 'Not saved: browser storage is full').length, 3);

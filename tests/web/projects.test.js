@@ -4,8 +4,8 @@
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
-const { setup, KEYS, storage, storedDB, fillStorage, storedText, committed } = require('./harness');
-const { tk, fixture, dataUrl, projectCards, goTo, refuseStorage, allowStorage, editorValues } = require('./readers');
+const { setup, KEYS, storage, storedDB, storedText, committed, refuseWrites, allowWrites } = require('./harness');
+const { tk, fixture, dataUrl, projectCards, goTo, refuseStorage, allowStorage, submit, editorValues } = require('./readers');
 
 const app = setup();
 
@@ -27,7 +27,7 @@ async function projectsPage(t, db, options = {}) {
   return page;
 }
 
-const save = page => page.locator('#projectForm button[type=submit]').click();
+const save = page => submit(page, '#projectForm');
 const modalOpen = async page => (await page.locator('#modalRoot .modal').count()) === 1;
 
 test('project cards: picture, client and place, capped bar, progress, contract and due', async t => {
@@ -321,8 +321,8 @@ test('delete: declined, nothing happens (English page, same English question)', 
 
 test('storage refuses the save: the editor stays open with what was typed, nothing stored is lost', async t => {
   const ways = [
-    ['storage refuses the database key', refuseStorage, allowStorage],
-    ['storage is full', page => fillStorage(page), page => page.evaluate(() => localStorage.removeItem('test_filler'))]
+    ['storage refuses the database', refuseStorage, allowStorage],
+    ['the write transaction aborts', refuseWrites, allowWrites]
   ];
   for (const [name, refuse, allow] of ways) {
     await t.test(name, async t => {

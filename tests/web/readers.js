@@ -3,7 +3,7 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { KEYS } = require('./harness');
+const { KEYS, refuseWrites, allowWrites } = require('./harness');
 
 const FIXTURES = path.join(__dirname, 'fixtures');
 
@@ -64,8 +64,10 @@ const badge = page => page.locator('#nav [data-page="materials"]').evaluate(b =>
 
 const goTo = (page, id) => page.locator(`#nav [data-page="${id}"]`).click();
 
-// Makes the browser refuse to store the business database, as a full storage does; allowStorage undoes it.
-function refuseStorage(page) {
+// Makes the browser refuse to store the business database, as a full storage does, wherever the books
+// are kept (IndexedDB or local storage); allowStorage undoes it.
+async function refuseStorage(page) {
+  await refuseWrites(page);
   return page.evaluate(key => {
     if (!window.__realSetItem) window.__realSetItem = Storage.prototype.setItem;
     const real = window.__realSetItem;
@@ -76,8 +78,17 @@ function refuseStorage(page) {
   }, KEYS.db);
 }
 
-function allowStorage(page) {
+async function allowStorage(page) {
+  await allowWrites(page);
   return page.evaluate(() => { Storage.prototype.setItem = window.__realSetItem; });
+}
+
+// Presses the submit button of the form `form` and waits, five seconds at most, until the form has
+// closed (stored) or the user was told something (refused): the books are written asynchronously.
+async function submit(page, form) {
+  const told = page.dialogs.length;
+  await page.locator(`${form} [type=submit]`).click();
+  for (let i = 0; i < 200 && page.dialogs.length === told && await page.locator(form).count(); i++) await page.waitForTimeout(25);
 }
 
 // Values of the open editor's inputs by id (file inputs left out).
@@ -104,5 +115,5 @@ function recordWindows(page, { blocked = false } = {}) {
 
 module.exports = {
   tk, fixture, dataUrl, statCards, alertRows, projectCards, materialRows, badge, goTo,
-  refuseStorage, allowStorage, editorValues, recordWindows
+  refuseStorage, allowStorage, submit, editorValues, recordWindows
 };

@@ -2,9 +2,9 @@
 
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
-import { LEDGERS, TOTALLED, rowEntry } from './pages/ledgers.js';
+import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
 import { PAYOUT, RECEIPT, namedRecords, postEntry } from './posting.js';
-import { closeModal, modal, render } from './shell.js';
+import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';
 import { $, $$, esc, isObject, num, own, shown, toNum, today } from './util.js';
 
@@ -78,15 +78,17 @@ function formRecord(type, fields, rec) {
 
 // Appends the record the quick-add form describes, posts it and saves both. When storage refuses, the
 // record and what it posted are taken out again and the form stays open, so a second press of Save adds
-// it once.
+// it once. On its own ledger page the record's row is added to the table shown; elsewhere the page is
+// drawn again.
 async function addRecord(type, fields) {
-  const { changes, undo } = postEntry(db, type, null, formRecord(type, fields));
+  const { entry, changes, undo } = postEntry(db, type, null, formRecord(type, fields));
   if (!(await saveChanges(changes))) {
     undo();
     return;
   }
   closeModal();
-  render();
+  renderNav();
+  if (showAddedRow(type, entry)) bindPage(); else render();
 }
 
 // Puts the edited record in place of `rec` (same id, same position): what the stored record posted is

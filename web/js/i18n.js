@@ -52,7 +52,7 @@ const T = {
     attendance: 'হাজিরা', allProjects: 'সব প্রজেক্ট', markPresent: 'উপস্থিত', markHalf: 'অর্ধদিবস',
     markAbsent: 'অনুপস্থিত', notMarked: 'হাজিরা বাকি', markAllPresent: 'বাকি সবাই উপস্থিত',
     noWorkers: 'এই প্রজেক্টে কোনো শ্রমিক নেই', wageSheet: 'মজুরি শিট', thisWeek: 'এই সপ্তাহ', lastWeek: 'গত সপ্তাহ',
-    fullDays: 'পূর্ণ দিন', halfDays: 'অর্ধদিবস', earned: 'অর্জিত মজুরি', paidInPeriod: 'এই সময়ে পরিশোধ',
+    fullDays: 'পূর্ণ দিন', halfDays: 'অর্ধদিবস', paidInPeriod: 'এই সময়ে পরিশোধ',
     balanceDue: 'বর্তমান বকেয়া', pay: 'পরিশোধ', wages: 'মজুরি', signature: 'গ্রহীতার স্বাক্ষর',
     noWages: 'এই সময়ে কোনো হাজিরা বা মজুরি পরিশোধ নেই'
   },
@@ -100,7 +100,7 @@ const T = {
     attendance: 'Attendance', allProjects: 'All projects', markPresent: 'Present', markHalf: 'Half day',
     markAbsent: 'Absent', notMarked: 'Not marked', markAllPresent: 'Mark all present',
     noWorkers: 'No workers on this project', wageSheet: 'Wage Sheet', thisWeek: 'This week', lastWeek: 'Last week',
-    fullDays: 'Full days', halfDays: 'Half days', earned: 'Wages earned', paidInPeriod: 'Paid in period',
+    fullDays: 'Full days', halfDays: 'Half days', paidInPeriod: 'Paid in period',
     balanceDue: 'Balance due', pay: 'Pay', wages: 'Wages', signature: "Receiver's signature",
     noWages: 'No attendance or wage payment in this period'
   }

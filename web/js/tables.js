@@ -21,6 +21,19 @@ export function rowGroups(rows) {
   return html;
 }
 
+// Puts the markup of one row at the end of `table`'s last row group, or of a new group when that one
+// is full; a group short of GROUP_ROWS names its row count for its placeholder height.
+export function appendRow(table, html) {
+  let group = table.tBodies[table.tBodies.length - 1];
+  if (!group || group.rows.length >= GROUP_ROWS) {
+    group = document.createElement('tbody');
+    (table.tFoot ? table.tFoot.before(group) : table.append(group));
+  }
+  group.insertAdjacentHTML('beforeend', html);
+  if (group.rows.length < GROUP_ROWS) group.style.setProperty('--rows', group.rows.length);
+  else group.style.removeProperty('--rows');
+}
+
 // Puts the row elements `rows` into fresh row groups of `table` in place of its groups.
 export function regroupRows(table, rows) {
   const groups = [];

@@ -6,7 +6,7 @@ import { periodFields, periodTest, readPeriod, showPeriodFields } from '../perio
 import { RECEIPT } from '../posting.js';
 import { pageHead } from '../shell.js';
 import { db, page } from '../state.js';
-import { rowGroups, tableTools } from '../tables.js';
+import { appendRow, rowGroups, tableTools } from '../tables.js';
 import { $, $$, esc, money, num, shown, sumOf } from '../util.js';
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
@@ -120,13 +120,18 @@ function addButton(type) {
 function recordTable(columns, records) {
   return '<table class="rows"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
     `<th>${esc(tr('action'))}</th></tr></thead>` +
-    rowGroups(records.map((r, at) => `<tr data-at="${at}" data-date="${esc(r.date)}">` +
-      columns.map(c => `<td>${c.cell(r)}</td>`).join('') + entryButtons(r, at) + '</tr>')) +
+    rowGroups(records.map((r, at) => ledgerRow(columns, r, at))) +
     `<tfoot>${totalsRow(columns, records)}</tfoot></table>`;
 }
 
 // Parties (clients, suppliers, workers) have a statement besides the edit and delete buttons.
 const PARTY_LISTS = ['clients', 'suppliers', 'workers'];
+
+// The row of the record `r`, at place `at` of its list.
+function ledgerRow(columns, r, at) {
+  return `<tr data-at="${at}" data-date="${esc(r.date)}">` + columns.map(c => `<td>${c.cell(r)}</td>`).join('') +
+    entryButtons(r, at) + '</tr>';
+}
 
 function entryButtons(r, at) {
   const id = esc(r.id);
@@ -224,8 +229,28 @@ export function filterLedger() {
   const q = $('#ledgerSearch').value.toLowerCase();
   const inPeriod = periodTest(readPeriod('ledger')) || (() => true);
   ledgerRows().forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+  showTotals();
+}
+
+// The totals row follows the rows shown.
+function showTotals() {
   const foot = $('#main tfoot');
   if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownEntries());
+}
+
+// Shows the record just appended to the list of the ledger on view as its last row and counts it in
+// the totals, instead of drawing the page again. False when the page is drawn again as before: another
+// page, the estimates page (its total notice follows its lines), or a search or period narrowing the
+// table (drawing clears them, so the new row shows).
+export function showAddedRow(type, record) {
+  const ledger = LEDGERS[page];
+  const table = $('#main table.rows');
+  const list = db[type];
+  if (!ledger || ledger.type !== type || page === 'estimates' || !table || list[list.length - 1] !== record) return false;
+  if ($('#ledgerSearch').value !== '' || readPeriod('ledger').period !== 'all') return false;
+  appendRow(table, ledgerRow(ledger.columns(), record, list.length - 1));
+  showTotals();
+  return true;
 }
 
 // The records of the rows shown on the ledger page, in stored order.
