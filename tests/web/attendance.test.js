@@ -5,6 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storedDB } = require('./harness');
+const { submit } = require('./readers');
 
 const app = setup();
 
@@ -201,7 +202,7 @@ test('the pay button opens the payment form filled in; saving it posts the payme
   assert.equal(await page.locator('#f_type').inputValue(), 'প্রদান');
   assert.equal(await page.locator('#f_party').inputValue(), 'রহিম');
   assert.equal(await page.locator('#f_amount').inputValue(), '1600');
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await page.waitForFunction(() => document.querySelector('#modalRoot').innerHTML === '');
   const stored = await storedDB(page);
   const w = stored.workers.find(x => x.id === 'W2');

@@ -6,6 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { setup, ROOT, KEYS, storage, storedDB, refuseWrites, allowWrites, sleep, storedText, committed } = require('./harness');
+const { submit } = require('./readers');
 
 const app = setup();
 
@@ -99,7 +100,7 @@ test('round trip: restoring the downloaded file gives back the same database, by
   await page.locator('[data-addsimple="clients"]').click();
   for (const k of ['name', 'phone', 'address', 'project']) await page.locator(`#f_${k}`).fill('x');
   for (const k of ['contract', 'paid', 'due']) await page.locator(`#f_${k}`).fill('1');
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await page.evaluate(() => { window.__app.db.projects[0].image = 'assets/project-villa.svg'; delete window.__app.db.extraNotes; });
   await go(page, 'settings');
   await page.locator('#setCompany').fill('Other');

@@ -6,7 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { setup, KEYS, storedDB, refuseWrites, allowWrites, sleep, committed } = require('./harness');
-const { recordWindows } = require('./readers');
+const { recordWindows, submit } = require('./readers');
 
 const app = setup();
 
@@ -143,7 +143,7 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
         const field = page.locator(`#f_${key}`);
         if (key === 'type') await field.selectOption(value); else await field.fill(value);
       }
-      await page.locator('#simpleForm button[type="submit"]').click();
+      await submit(page, '#simpleForm');
       await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
 
@@ -184,7 +184,7 @@ test('declining the delete keeps the entry; an unchanged edit stores nothing', a
   await page.locator('#main tbody tr').first().locator('.delentry').click();
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete entry?' }]);
   await page.locator('#main tbody tr').first().locator('.editentry').click();
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.deepEqual(await storedDB(page), ledgerDB(), 'nothing changed, no history');
@@ -197,7 +197,7 @@ test('storage full: an edit keeps its form open, a delete keeps its row; nothing
   await refuseWrites(page);
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#f_amount').fill('9999');
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.equal(page.dialogs.at(-1).message, 'Not saved: browser storage is full');
   assert.equal(await page.locator('#f_amount').inputValue(), '9999', 'the form stays open as typed');
   await page.locator('#modalRoot .close').click();
@@ -219,7 +219,7 @@ test('a record without a date (restored or from the demo set) can be edited and 
   assert.equal(await page.locator('#f_date').inputValue(), '');
   assert.equal(await page.locator('#f_date').evaluate(e => e.required), false);
   await page.locator('#f_due').fill('0');
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.deepEqual((await storedDB(page)).suppliers, [{ ...db.suppliers[0], due: 0 }]);
 });
 
@@ -232,7 +232,7 @@ test('project and material deletes are kept too; the history view in Bengali mar
   await go(page, 'purchase');
   await page.locator('#main tbody tr').nth(1).locator('.editentry').click();
   await page.locator('#f_paid').fill('25000');
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.deepEqual(page.dialogs.map(d => d.message), ['Delete project?', 'Delete material?']);
 
   const db = await storedDB(page);
@@ -321,19 +321,19 @@ test('dates at 02:00 in Dhaka: the form, the tables, the dashboard, the backup a
   await page.locator('[data-addsimple="expenses"]').click();
   assert.equal(await page.locator('#f_date').inputValue(), TODAY, 'UTC is still at 1 July');
   for (const [k, v] of Object.entries({ project: 'P', category: 'Food', note: 'Tea', amount: '300' })) await page.locator(`#f_${k}`).fill(v);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
 
   await page.locator('[data-addsimple="expenses"]').click();
   await page.locator('#f_date').fill('2026-06-30');
   for (const [k, v] of Object.entries({ project: 'P', category: 'Food', note: 'Old bill', amount: '700' })) await page.locator(`#f_${k}`).fill(v);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.deepEqual((await storedDB(page)).expenses.map(e => e.date), [TODAY, '2026-06-30'], 'the record stores what the field holds');
   assert.deepEqual((await shownRows(page)).map(r => r[0]), [TODAY, '2026-06-30']);
 
   await go(page, 'workers');
   await page.locator('[data-addsimple="workers"]').click();
   for (const [k, v] of Object.entries({ name: 'K', phone: '1', role: 'R', project: 'P', daily: '1', present: '1', paid: '1', due: '1' })) await page.locator(`#f_${k}`).fill(v);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.equal((await shownRows(page))[0][0], TODAY, 'the workers table shows the date');
 
   await go(page, 'dashboard');

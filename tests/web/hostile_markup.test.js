@@ -6,6 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
+const { submit } = require('./readers');
 const { PAYLOADS, LEDGERS, textDB, tour, restoreFile } = require('./hostile_helpers');
 
 const app = setup();
@@ -99,7 +100,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
         for (const select of await page.locator('#simpleForm select').all()) {
           record[(await select.getAttribute('id')).slice(2)] = await select.inputValue();
         }
-        await page.locator('#simpleForm button[type="submit"]').click();
+        await submit(page, '#simpleForm');
         assert.equal(await page.locator('#modalRoot').innerHTML(), '', `${list}: saved and closed`);
         (typed[list] = typed[list] || []).push(record);
       }

@@ -4,6 +4,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storedDB, refuseWrites, allowWrites, committed } = require('./harness');
+const { submit } = require('./readers');
 
 const app = setup();
 
@@ -193,7 +194,7 @@ test('quick-add: every ledger from its definition to the stored record and the s
       for (const [k, v] of Object.entries(c.values)) {
         if (k === 'type') await page.locator('#f_type').selectOption(v); else await page.locator(`#f_${k}`).fill(v);
       }
-      await page.locator('#simpleForm button[type="submit"]').click();
+      await submit(page, '#simpleForm');
 
       assert.equal(await page.locator('#modalRoot').innerHTML(), '', 'the form closes');
       const expected = { id: `${c.prefix}-${MS}`, date: DAY, ...c.record };
@@ -267,7 +268,7 @@ test('storage full: the form stays open with what was typed, and a later save ad
   await page.locator('#f_amount').fill('6500');
   await refuseWrites(page);
 
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Not saved: browser storage is full' }]);
   assert.equal(await page.locator('#f_note').inputValue(), 'Lunch for the site crew of the market complex');
   assert.equal(await page.evaluate(() => window.__app.db.expenses.length), 3, 'no half-added record in memory');
@@ -275,7 +276,7 @@ test('storage full: the form stays open with what was typed, and a later save ad
   assert.equal((await rows(page)).length, 3);
 
   await allowWrites(page);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.deepEqual((await storedDB(page)).expenses.map(e => e.id), ['E01', 'E02', 'E03', `EXP-${MS}`]);

@@ -8,6 +8,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { setup, clearBackups, KEYS, storedDB, sleep } = require('./harness');
+const { submit } = require('./readers');
 const { photo, sha256 } = require('./photos');
 
 const app = setup();
@@ -224,7 +225,7 @@ test('automatic backups: one file a day a few seconds after a burst of saves, li
     for (const [k, v] of [['name', name], ['phone', '1'], ['address', '2'], ['project', '3'], ['contract', '1'], ['paid', '1'], ['due', '0']]) {
       await page.locator('#f_' + k).fill(v);
     }
-    await page.locator('#simpleForm button[type="submit"]').click();
+    await submit(page, '#simpleForm');
   }
   const name = `auto-${localDate()}.json`;
   const ofBurst = () => puts.filter(body => body.includes('"Rahim"'));

@@ -243,11 +243,12 @@ test('material editor: the browser\'s checks refuse what is not allowed', async 
     await t.test(name, async t => {
       const db = { materials: [material('1')] };
       const page = await materialsPage(t, db);
+      const seeded = await storedText(page);
       await page.locator('#materialTable .editmaterial').click();
       await page.locator('#' + id).fill(value);
       await save(page);
       assert.equal(await modalOpen(page), true);
-      assert.equal(await storedText(page), JSON.stringify(db));
+      assert.equal(await storedText(page), seeded, 'nothing stored changed');
     });
   }
 });
@@ -257,6 +258,7 @@ test('material editor: cancel and close change nothing, even after a picture was
     await t.test(button, async t => {
       const db = { materials: [material('1', { image: 'assets/rod.svg' })] };
       const page = await materialsPage(t, db);
+      const seeded = await storedText(page);
       await page.locator('#materialTable .editmaterial').click();
       await page.locator('#mqty').fill('0');
       await page.locator('#mimg').setInputFiles(fixture('site-blue.png'));
@@ -264,7 +266,7 @@ test('material editor: cancel and close change nothing, even after a picture was
       await page.locator('#modalRoot ' + button).click();
       await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
-      assert.equal(await storedText(page), JSON.stringify(db));
+      assert.equal(await storedText(page), seeded, 'nothing stored changed');
       assert.equal((await materialRows(page))[0].image, 'assets/rod.svg');
       assert.equal(await badge(page), null);
     });
@@ -285,9 +287,10 @@ test('delete: the last low material takes the badge with it; all with the id go'
 test('delete: declined, nothing happens', async t => {
   const db = { materials: [material('1', { qty: 0 })] };
   const page = await materialsPage(t, db, { lang: 'en', dialogs: 'dismiss' });
+  const seeded = await storedText(page);
   await page.locator('#materialTable .delmaterial').click();
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete material?' }]);
-  assert.equal(await storedText(page), JSON.stringify(db));
+  assert.equal(await storedText(page), seeded, 'nothing stored changed');
   assert.equal(await badge(page), '1');
   assert.equal((await materialRows(page)).length, 1);
 });

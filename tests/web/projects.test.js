@@ -219,6 +219,7 @@ test('project editor: the browser\'s checks refuse what is not allowed', async t
   for (const [name, id, value] of cases) {
     await t.test(name, async t => {
       const page = await projectsPage(t, { projects: [project('1', { progress: 120 })] });
+      const seeded = await storedText(page);
       await page.locator('#main .editproject').click();
       if (id) {
         await page.locator('#prprogress').fill('50');
@@ -227,7 +228,7 @@ test('project editor: the browser\'s checks refuse what is not allowed', async t
       await save(page);
       assert.equal(await modalOpen(page), true);
       assert.equal(await page.locator('#projectForm').evaluate(f => f.checkValidity()), false);
-      assert.equal(await storedText(page), JSON.stringify({ projects: [project('1', { progress: 120 })] }));
+      assert.equal(await storedText(page), seeded, 'nothing stored changed');
     });
   }
 });
@@ -237,6 +238,7 @@ test('project editor: cancel and close change nothing, even after a picture was 
     await t.test(button, async t => {
       const db = { projects: [project('1', { image: 'assets/project-market.svg' })] };
       const page = await projectsPage(t, db);
+      const seeded = await storedText(page);
       await page.locator('#main .editproject').click();
       await page.locator('#prbn').fill('বদল');
       await page.locator('#primg').setInputFiles(fixture('site-red.png'));
@@ -244,7 +246,7 @@ test('project editor: cancel and close change nothing, even after a picture was 
       await page.locator('#modalRoot ' + button).click();
       await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
-      assert.equal(await storedText(page), JSON.stringify(db));
+      assert.equal(await storedText(page), seeded, 'nothing stored changed');
       assert.deepEqual((await projectCards(page)).map(c => [c.name, c.image]), [['প্রকল্প 1', 'assets/project-market.svg']]);
       await page.locator('#main .editproject').click();
       assert.equal(await page.locator('#prbn').inputValue(), 'প্রকল্প 1');
@@ -313,9 +315,10 @@ test('delete: confirmed, every project with the id goes and nothing else changes
 test('delete: declined, nothing happens (English page, same English question)', async t => {
   const db = { projects: [project('1'), project('2')] };
   const page = await projectsPage(t, db, { lang: 'en', dialogs: 'dismiss' });
+  const seeded = await storedText(page);
   await page.locator('#main .delproject[data-id="1"]').click();
   assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete project?' }]);
-  assert.equal(await storedText(page), JSON.stringify(db));
+  assert.equal(await storedText(page), seeded, 'nothing stored changed');
   assert.equal((await projectCards(page)).length, 2);
 });
 
@@ -380,10 +383,11 @@ test('storage refuses the save: the editor stays open with what was typed, nothi
 test('delete refused by storage: the project stays', async t => {
   const db = { projects: [project('1'), project('2')] };
   const page = await projectsPage(t, db);
+  const seeded = await storedText(page);
   await refuseStorage(page);
   await page.locator('#main .delproject[data-id="1"]').click();
   assert.deepEqual(page.dialogs.map(d => d.message), ['Delete project?', 'Not saved: browser storage is full']);
-  assert.equal(await storedText(page), JSON.stringify(db));
+  assert.equal(await storedText(page), seeded, 'nothing stored changed');
   await goTo(page, 'projects');
   assert.deepEqual((await projectCards(page)).map(c => c.name), ['প্রকল্প 1', 'প্রকল্প 2']);
 });

@@ -5,6 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, BASE, KEYS, storedDB, sleep } = require('./harness');
+const { submit } = require('./readers');
 
 const app = setup();
 
@@ -28,7 +29,7 @@ async function addClient(page, name) {
   await page.locator('[data-addsimple="clients"]').click();
   for (const [k, v] of [['name', name], ['phone', '017'], ['address', 'সিলেট'], ['project', 'প্রকল্প'],
     ['contract', '100'], ['paid', '40'], ['due', '60']]) await page.locator('#f_' + k).fill(v);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await page.locator('#simpleForm').waitFor({ state: 'detached' });
 }
 
@@ -67,7 +68,7 @@ test('a ledger correction open while the other window saves applies to the fresh
   await addClient(other, 'Other window');
   await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).clients.length === 2);
   await sleep(100);
-  await page.locator('#simpleForm button[type="submit"]').click();
+  await submit(page, '#simpleForm');
   await page.locator('#simpleForm').waitFor({ state: 'detached' });
 
   const stored = (await storedDB(page)).clients;
