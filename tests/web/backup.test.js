@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const path = require('node:path');
 const { setup, ROOT, KEYS, storage, storedDB, refuseWrites, allowWrites, sleep, storedText, committed } = require('./harness');
-const { submit } = require('./readers');
+const { submit, saveSettings } = require('./readers');
 
 const app = setup();
 
@@ -104,7 +104,7 @@ test('round trip: restoring the downloaded file gives back the same database, by
   await page.evaluate(() => { window.__app.db.projects[0].image = 'assets/project-villa.svg'; delete window.__app.db.extraNotes; });
   await go(page, 'settings');
   await page.locator('#setCompany').fill('Other');
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   await go(page, 'backup');
 
   assert.equal(await restore(page, first.bytes, first.name), 'Backup restored');
@@ -302,7 +302,7 @@ test('settings save: the four fields as typed, "Saved", the page not redrawn; st
   for (const [sel, v] of Object.entries(typed)) await page.locator(sel).fill(v);
   const field = page.locator('#setCompany');
   await field.evaluate(e => { e.dataset.mark = 'same element'; });
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   await committed(page);
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Saved' }]);
   const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9" };
@@ -317,13 +317,13 @@ test('settings save: the four fields as typed, "Saved", the page not redrawn; st
 
   // All empty: four empty texts.
   for (const sel of Object.keys(typed)) await page.locator(sel).fill('');
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '' });
 
   // Storage full: the user is told, "Saved" is not shown, the stored copy stays.
   await refuseWrites(page);
   await page.locator('#setCompany').fill('A much longer company name that no longer fits');
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   await committed(page);
   assert.deepEqual(page.dialogs.map(d => d.message), ['Saved', 'Saved', 'Not saved: browser storage is full']);
   assert.equal((await storedDB(page)).settings.company, '');

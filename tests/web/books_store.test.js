@@ -6,6 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, BASE, KEYS, storage, storedDB, committed, refuseWrites, allowWrites, sleep } = require('./harness');
+const { saveSettings } = require('./readers');
 
 const app = setup();
 
@@ -104,7 +105,7 @@ test('moving in: a move that fails keeps the key, tells the user and works on lo
   // Saves go on in local storage meanwhile.
   await page.locator('#nav [data-page="settings"]').click();
   await page.locator('#setCompany').fill('Rahman Brothers');
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).settings.company === 'Rahman Brothers');
 
   await page.evaluate(() => sessionStorage.setItem('allowWrites', '1'));
@@ -249,7 +250,7 @@ test('where IndexedDB cannot be opened the page works on local storage, and the 
   assert.deepEqual(page.dialogs, []);
   await page.locator('#nav [data-page="settings"]').click();
   await page.locator('#setCompany').fill('Local Co');
-  await page.locator('#saveSettings').click();
+  await saveSettings(page);
   await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).settings.company === 'Local Co');
   await page.locator('#nav [data-page="backup"]').click();
   await page.locator('#storagePlace:not(.hidden)').waitFor();
@@ -277,7 +278,7 @@ test('over 80 % of the space the browser offers: the first save says so once, an
   await page.locator('#nav [data-page="settings"]').click();
   for (const name of ['First', 'Second']) {
     await page.locator('#setCompany').fill(name);
-    await page.locator('#saveSettings').click();
+    await saveSettings(page);
     await committed(page);
     await sleep(100);
   }

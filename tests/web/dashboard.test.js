@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
-const { tk, statCards, alertRows, projectCards, badge, goTo } = require('./readers');
+const { tk, statCards, alertRows, projectCards, badge, goTo, submit } = require('./readers');
 
 const app = setup();
 
@@ -201,7 +201,7 @@ test('dashboard project cards: edit stays on the dashboard, delete brings the fo
   await page.locator('#main .editproject[data-id="2"]').click();
   assert.equal(await page.locator('#prbn').inputValue(), 'প্রকল্প 2');
   await page.locator('#prcontract').fill('700');
-  await page.locator('#projectForm button[type=submit]').click();
+  await submit(page, '#projectForm');
   await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'dashboard');

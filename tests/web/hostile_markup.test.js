@@ -6,7 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
-const { submit } = require('./readers');
+const { submit, saveSettings } = require('./readers');
 const { PAYLOADS, LEDGERS, textDB, tour, restoreFile } = require('./hostile_helpers');
 
 const app = setup();
@@ -129,7 +129,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
       await page.locator('#addProject').click();
       const values = Object.fromEntries(ids.map(id => [id, take()]));
       for (const [id, v] of Object.entries(values)) await page.locator('#' + id).fill(v);
-      await page.locator('#projectForm button[type="submit"]').click();
+      await submit(page, '#projectForm');
       await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
       saves.push(values);
@@ -156,7 +156,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
       await page.locator('#addMaterial').click();
       const values = Object.fromEntries(ids.map(id => [id, take()]));
       for (const [id, v] of Object.entries(values)) await page.locator('#' + id).fill(v);
-      await page.locator('#materialForm button[type="submit"]').click();
+      await submit(page, '#materialForm');
       await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
       saves.push(values);
@@ -178,7 +178,7 @@ test('payloads typed into every form: quick-add forms, project and material edit
       await go(page, 'settings');
       const values = Object.fromEntries(ids.map(id => [id, take()]));
       for (const [id, v] of Object.entries(values)) await page.locator('#' + id).fill(v);
-      await page.locator('#saveSettings').click();
+      await saveSettings(page);
       assert.equal(page.dialogs.at(-1).message, 'Saved');
       await go(page, 'dashboard');
       await go(page, 'settings');

@@ -7,6 +7,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, fillStorage, storedText, committed } = require('./harness');
+const { submit } = require('./readers');
 const { noisePng } = require('./hostile_helpers');
 
 const app = setup();
@@ -71,7 +72,7 @@ test('a database close to the storage limit, then a picture: told, form open, no
     await page.locator('#prcontract').fill('4500000');
     await choosePicture(page, '#primg', '#prprev', big);
     const typed = await inputs(page, '#projectForm');
-    await page.locator('#projectForm button[type="submit"]').click();
+    await submit(page, '#projectForm');
     assert.deepEqual(page.dialogs.map(d => d.message), [SAVE_FAILED], 'the user is told');
     assert.deepEqual(await inputs(page, '#projectForm'), typed, 'the form stays open with what was typed');
     assert.equal(await page.locator('#prprev').getAttribute('src'), dataUrl(big), 'and the chosen picture');
@@ -88,7 +89,7 @@ test('a database close to the storage limit, then a picture: told, form open, no
     await page.locator('#mnote').fill('নতুন ছবি');
     await choosePicture(page, '#mimg', '#mprev', big);
     const told = page.dialogs.length;
-    await page.locator('#materialForm button[type="submit"]').click();
+    await submit(page, '#materialForm');
     assert.deepEqual(page.dialogs.slice(told).map(d => d.message), [SAVE_FAILED]);
     assert.equal(await page.locator('#mnote').inputValue(), 'নতুন ছবি');
     assert.equal(await stored(), text);
@@ -98,7 +99,7 @@ test('a database close to the storage limit, then a picture: told, form open, no
     const small = noisePng(24, 24, 5);
     await choosePicture(page, '#mimg', '#mprev', small);
     const count = page.dialogs.length;
-    await page.locator('#materialForm button[type="submit"]').click();
+    await submit(page, '#materialForm');
     const [warning, ...more] = page.dialogs.slice(count).map(d => d.message);
     assert.match(warning, /^Browser storage is (9\d|100)% full\. Download a backup; large pictures may no longer fit\.$/,
       'the first save over 80 % of the limit says so');

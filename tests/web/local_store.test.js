@@ -56,7 +56,7 @@ async function addProject(page, name, bytes) {
   await choose(page, '#primg', bytes);
   const want = storedPath(bytes, 'jpg');
   await page.waitForFunction(p => document.querySelector('#prprev').getAttribute('src') === p, want, { timeout: 30000 });
-  await page.locator('#projectForm button[type="submit"]').click();
+  await submit(page, '#projectForm');
   await page.locator('#projectForm').waitFor({ state: 'detached' });
   return want;
 }
@@ -109,7 +109,7 @@ test('large photos chosen in the editors are stored as files and shown; the data
   await page.locator('#main .editmaterial').first().click();
   await choose(page, '#mimg', photo(3));
   await page.waitForFunction(p => document.querySelector('#mprev').getAttribute('src') === p, paths[3]);
-  await page.locator('#materialForm button[type="submit"]').click();
+  await submit(page, '#materialForm');
   assert.equal((await storedDB(page)).materials[0].image, paths[3]);
   assert.equal(fs.readdirSync(path.join(folder(), 'Pictures')).filter(f => !f.startsWith('.')).length >= count, true);
 });
@@ -135,7 +135,7 @@ test('picture types the store refuses, and a Save before the picture is stored',
   const bytes = photo(100, 'small');
   await choose(page, '#primg', bytes);
   await sleep(300);
-  await page.locator('#projectForm button[type="submit"]').click();
+  await submit(page, '#projectForm');
   assert.equal(await page.locator('#modalRoot .modal').count(), 0);
   release();
   for (let i = 0; i < 100 && !fs.existsSync(pictureFile(storedPath(bytes, 'jpg'))); i++) await sleep(50);
@@ -321,7 +321,7 @@ test('published site (no store): a photo whose data URL would pass 1 MB is kept 
   const shrunk = await page.locator('#mprev').evaluate(async img => { await img.decode(); return [img.getAttribute('src').length, img.naturalWidth, img.naturalHeight]; });
   assert.ok(shrunk[0] <= 1000000, `data URL of ${shrunk[0]} characters`);
   assert.deepEqual(shrunk.slice(1), [1600, 1200]);
-  await page.locator('#materialForm button[type="submit"]').click();
+  await submit(page, '#materialForm');
   assert.equal((await storedDB(page)).materials[0].image.length, shrunk[0]);
   assert.deepEqual(page.dialogs, [], 'saved without a message');
 
@@ -331,7 +331,7 @@ test('published site (no store): a photo whose data URL would pass 1 MB is kept 
   await page.locator('#main .editmaterial').nth(1).click();
   await choose(page, '#mimg', small);
   await page.waitForFunction(u => document.querySelector('#mprev').getAttribute('src') === u, dataUrl(small, 'image/jpeg'));
-  await page.locator('#materialForm button[type="submit"]').click();
+  await submit(page, '#materialForm');
   assert.equal((await storedDB(page)).materials[1].image, dataUrl(small, 'image/jpeg'));
 
   await go(page, 'backup');

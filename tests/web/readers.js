@@ -91,6 +91,13 @@ async function submit(page, form) {
   for (let i = 0; i < 200 && page.dialogs.length === told && await page.locator(form).count(); i++) await page.waitForTimeout(25);
 }
 
+// Presses the settings page's Save and waits, five seconds at most, until the user was told the result.
+async function saveSettings(page) {
+  const told = page.dialogs.length;
+  await page.locator('#saveSettings').click();
+  for (let i = 0; i < 200 && page.dialogs.length === told; i++) await page.waitForTimeout(25);
+}
+
 // Values of the open editor's inputs by id (file inputs left out).
 const editorValues = page => page.locator('#modalRoot form').evaluate(f =>
   Object.fromEntries(Array.from(f.querySelectorAll('input:not([type=file]), select')).map(i => [i.id, i.value])));
@@ -115,5 +122,5 @@ function recordWindows(page, { blocked = false } = {}) {
 
 module.exports = {
   tk, fixture, dataUrl, statCards, alertRows, projectCards, materialRows, badge, goTo,
-  refuseStorage, allowStorage, submit, editorValues, recordWindows
+  refuseStorage, allowStorage, submit, saveSettings, editorValues, recordWindows
 };

@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS } = require('./harness');
-const { tk, statCards, alertRows, goTo } = require('./readers');
+const { tk, statCards, alertRows, goTo, submit } = require('./readers');
 
 const app = setup();
 
@@ -156,7 +156,7 @@ test('report: a language switch redraws it; a saved change shows at the next dra
   await page.locator('#men').fill('New');
   await page.locator('#mqty').fill('3');
   await page.locator('#mbuy').fill('1000');
-  await page.locator('#materialForm button[type=submit]').click();
+  await submit(page, '#materialForm');
   await goTo(page, 'reports');
   assert.equal(await page.locator('#main .notice b').textContent(), tk('27,50,800'));
 });

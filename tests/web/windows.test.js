@@ -90,13 +90,13 @@ test('an open editor keeps what was typed while the other window saves, and its 
   await other.locator('#prbn').fill('নতুন সাইট');
   await other.locator('#pren').fill('New Site');
   await other.locator('#prclient').fill('Rahim');
-  await other.locator('#projectForm button[type="submit"]').click();
+  await submit(other, '#projectForm');
   await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).projects.length === 4);
   await sleep(100);
 
   assert.equal(await page.locator('#mnote').inputValue(), 'half typed note', 'the editor keeps its text');
   assert.equal(await page.locator('#mqty').inputValue(), '7');
-  await page.locator('#materialForm button[type="submit"]').click();
+  await submit(page, '#materialForm');
   const db = await storedDB(page);
   assert.deepEqual(db.projects.map(p => p.nameEn).at(-1), 'New Site', 'the other window\'s project kept');
   assert.deepEqual([db.materials[0].note, db.materials[0].qty], ['half typed note', 7], 'this window\'s edit saved');
@@ -117,7 +117,7 @@ test('a search typed in one window stays, with its focus, and narrows the fresh 
   await other.locator('#prbn').fill('সাইট');
   await other.locator('#pren').fill('River Site');
   await other.locator('#prclient').fill('Karim');
-  await other.locator('#projectForm button[type="submit"]').click();
+  await submit(other, '#projectForm');
 
   await page.locator('#main .project-card h4', { hasText: 'River Site' }).waitFor();
   assert.equal(await page.locator('#main .project-card').count(), 1, 'the fresh list, narrowed');
