@@ -90,7 +90,8 @@ for (const lang of ['bn', 'en']) {
       [td('City Market'), td('Tiles'), td('1000000000000000000000'), td('sft'), td('৳ ১৯০'), td('৳ ১,৯০০')],
       [td('<b>Grand Total</b>', 5), td('<b>৳ ১৭,৬৫,৯০০</b>')]
     ]);
-    assert.deepEqual(Object.keys(await storage(page)).sort(), [KEYS.auth, KEYS.db, KEYS.lang].sort());
+    // Printing stores nothing: local storage holds the preferences (the books moved into IndexedDB).
+    assert.deepEqual(Object.keys(await storage(page)).sort(), [KEYS.auth, KEYS.lang].sort());
   });
 }
 

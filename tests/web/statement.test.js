@@ -143,7 +143,8 @@ test('the statement prints with the business header and exports as CSV, in the c
 test('the dues page: who owes us, largest first, with the last payment; whom we owe; totals; statements', async t => {
   const page = await open(t);
   await go(page, 'dues');
-  assert.equal(await page.locator('#nav .navbtn').nth(9).getAttribute('data-page'), 'dues', 'after payments');
+  const order = await page.locator('#nav .navbtn').evaluateAll(bs => bs.map(b => b.dataset.page));
+  assert.equal(order[order.indexOf('payments') + 1], 'dues', 'after payments');
   const cells = sel => page.locator(`${sel} tbody tr`).evaluateAll(trs => trs.map(tr =>
     Array.from(tr.cells).filter(td => !td.classList.contains('actions')).map(td => td.textContent)));
   assert.deepEqual(await cells('#owedUs'), [
