@@ -35,6 +35,17 @@ async function addClient(page, name) {
 
 const clientNames = page => page.locator('#main tbody tr td:first-child').allTextContents();
 
+
+// Waits, ten seconds at most, until the stored books pass `test`; resolves with them.
+async function storedWhen(page, test) {
+  for (let i = 0; i < 400; i++) {
+    const db = await storedDB(page);
+    if (db && test(db)) return db;
+    await sleep(25);
+  }
+  throw new Error('the books were not stored as expected');
+}
+
 test('two windows adding records in turn lose none, and each shows them all', async t => {
   const page = await app.open(t, { signedIn: true, storage: { [KEYS.lang]: 'en', [KEYS.db]: { clients: [] } } });
   const other = await secondWindow(t, page);
@@ -66,7 +77,7 @@ test('a ledger correction open while the other window saves applies to the fresh
   await page.locator('#main .editentry').first().click();
   await page.locator('#f_paid').fill('90');
   await addClient(other, 'Other window');
-  await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).clients.length === 2);
+  await storedWhen(page, db => db.clients.length === 2);
   await sleep(100);
   await submit(page, '#simpleForm');
   await page.locator('#simpleForm').waitFor({ state: 'detached' });
@@ -91,7 +102,7 @@ test('an open editor keeps what was typed while the other window saves, and its 
   await other.locator('#pren').fill('New Site');
   await other.locator('#prclient').fill('Rahim');
   await submit(other, '#projectForm');
-  await page.waitForFunction(() => JSON.parse(localStorage.getItem('movra_contractor_db_v1')).projects.length === 4);
+  await storedWhen(page, db => db.projects.length === 4);
   await sleep(100);
 
   assert.equal(await page.locator('#mnote').inputValue(), 'half typed note', 'the editor keeps its text');
