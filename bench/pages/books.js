@@ -10,7 +10,6 @@
 //                                500 at N = 10,000) and materials N / 5 (2,000)
 //          --repeat 5            measurements per interaction; the table shows the median
 //          --largest 30000,40000 further N for the largest book: stored (restore), loaded, memory
-//          --no-restore          skip the restore
 //          --no-tables           skip the table pages
 //
 // Times are measured inside the page. Start: from the navigation's start to the first frame after the
@@ -27,13 +26,12 @@ const { generate } = require('./data');
 const LEDGERS = ['clients', 'estimates', 'purchases', 'workers', 'suppliers', 'payments', 'expenses'];
 
 function options(argv) {
-  const o = { sizes: [100, 10000], repeat: 5, largest: [], restore: true, tables: true };
+  const o = { sizes: [100, 10000], repeat: 5, largest: [], tables: true };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === '--sizes') o.sizes = argv[++i].split(',').map(Number);
     else if (a === '--repeat') o.repeat = Number(argv[++i]);
     else if (a === '--largest') o.largest = argv[++i].split(',').map(Number);
-    else if (a === '--no-restore') o.restore = false;
     else if (a === '--no-tables') o.tables = false;
     else throw new Error('unknown option ' + a);
   }
