@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed } = require('./harness');
-const { tk, fixture, dataUrl, materialRows, alertRows, badge, goTo, refuseStorage, submit, editorValues } = require('./readers');
+const { tk, fixture, dataUrl, materialRows, alertRows, badge, goTo, refuseStorage, submit, told, editorValues } = require('./readers');
 
 const app = setup();
 
@@ -318,6 +318,7 @@ test('storage refuses the save or the delete: the editor keeps what was typed, n
   await page.locator('#modalRoot .close2').click();
 
   await page.locator('#materialTable .delmaterial').click();
+  await told(page, 3);
   assert.deepEqual(page.dialogs.map(d => d.message), ['Not saved: browser storage is full', 'Delete material?', 'Not saved: browser storage is full']);
   assert.equal(await storedText(page), before);
   await goTo(page, 'materials');

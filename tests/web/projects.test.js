@@ -5,7 +5,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storage, storedDB, storedText, committed, refuseWrites, allowWrites } = require('./harness');
-const { tk, fixture, dataUrl, projectCards, goTo, refuseStorage, allowStorage, submit, editorValues } = require('./readers');
+const { tk, fixture, dataUrl, projectCards, goTo, refuseStorage, allowStorage, submit, told, editorValues } = require('./readers');
 
 const app = setup();
 
@@ -386,6 +386,7 @@ test('delete refused by storage: the project stays', async t => {
   const seeded = await storedText(page);
   await refuseStorage(page);
   await page.locator('#main .delproject[data-id="1"]').click();
+  await told(page, 2);
   assert.deepEqual(page.dialogs.map(d => d.message), ['Delete project?', 'Not saved: browser storage is full']);
   assert.equal(await storedText(page), seeded, 'nothing stored changed');
   await goTo(page, 'projects');

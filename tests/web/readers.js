@@ -98,6 +98,12 @@ async function saveSettings(page) {
   for (let i = 0; i < 200 && page.dialogs.length === told; i++) await page.waitForTimeout(25);
 }
 
+// Waits, five seconds at most, until the page has shown `count` dialogs in all (a refused write tells
+// the user once its transaction has failed).
+async function told(page, count) {
+  for (let i = 0; i < 200 && page.dialogs.length < count; i++) await page.waitForTimeout(25);
+}
+
 // Values of the open editor's inputs by id (file inputs left out).
 const editorValues = page => page.locator('#modalRoot form').evaluate(f =>
   Object.fromEntries(Array.from(f.querySelectorAll('input:not([type=file]), select')).map(i => [i.id, i.value])));
@@ -122,5 +128,5 @@ function recordWindows(page, { blocked = false } = {}) {
 
 module.exports = {
   tk, fixture, dataUrl, statCards, alertRows, projectCards, materialRows, badge, goTo,
-  refuseStorage, allowStorage, submit, saveSettings, editorValues, recordWindows
+  refuseStorage, allowStorage, submit, saveSettings, told, editorValues, recordWindows
 };
