@@ -6,7 +6,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { setup, KEYS, storedDB, refuseWrites, allowWrites, sleep, committed } = require('./harness');
-const { recordWindows, submit } = require('./readers');
+const { recordWindows, submit, told } = require('./readers');
 
 const app = setup();
 
@@ -202,6 +202,7 @@ test('storage full: an edit keeps its form open, a delete keeps its row; nothing
   assert.equal(await page.locator('#f_amount').inputValue(), '9999', 'the form stays open as typed');
   await page.locator('#modalRoot .close').click();
   await page.locator('#main tbody tr').first().locator('.delentry').click();
+  await told(page, 3);
   assert.deepEqual(page.dialogs.map(d => d.message), ['Not saved: browser storage is full', 'Delete entry?', 'Not saved: browser storage is full']);
   const memory = await page.evaluate(() => window.__app.db);
   assert.deepEqual(memory.expenses, ledgerDB().expenses);
