@@ -2,7 +2,7 @@
 // chart and its text alternative (a table of the same figures), redrawing when the theme changes, and
 // the black-and-white pictures of the printed report.
 //
-// A chart is given as a spec: { id (of its canvas), labels, series: [{ label, data, colour, negative,
+// A chart is given as a definition: { id (of its canvas), labels, series: [{ label, data, colour, negative,
 // stack }], horizontal, narrowHorizontal (horizontal when its box is narrow), current (the index of the
 // category marked as now), onPick (index => ...) }.
 // Colours are names of the theme's variables `--chart-<name>`.
@@ -103,13 +103,13 @@ function printPalette() {
 // Boxes narrower than this draw a narrowHorizontal chart with horizontal bars.
 const NARROW = 520;
 
-// The Chart.js configuration of `spec` in `palette`, for a box `width` pixels wide.
-function config(spec, palette, width) {
+// The Chart.js configuration of `def` in `palette`, for a box `width` pixels wide.
+function config(def, palette, width) {
   const print = palette.print === true;
   const narrow = width < NARROW;
-  const horizontal = spec.horizontal || (spec.narrowHorizontal && narrow);
-  const current = i => spec.current !== undefined && i === spec.current;
-  const datasets = spec.series.map(s => ({
+  const horizontal = def.horizontal || (def.narrowHorizontal && narrow);
+  const current = i => def.current !== undefined && i === def.current;
+  const datasets = def.series.map(s => ({
     label: s.label,
     data: s.data,
     stack: s.stack || s.label,
@@ -135,7 +135,7 @@ function config(spec, palette, width) {
   };
   return {
     type: 'bar',
-    data: { labels: spec.labels, datasets },
+    data: { labels: def.labels, datasets },
     options: {
       indexAxis: horizontal ? 'y' : 'x',
       locale: locale(),
@@ -146,22 +146,22 @@ function config(spec, palette, width) {
       interaction: { mode: 'index', intersect: false },
       scales: horizontal ? { x: amount, y: category } : { x: category, y: amount },
       plugins: {
-        legend: { display: spec.series.length > 1, labels: { color: palette.text, boxWidth: 14, boxHeight: 10 } },
+        legend: { display: def.series.length > 1, labels: { color: palette.text, boxWidth: 14, boxHeight: 10 } },
         tooltip: { callbacks: { label: c => `${c.dataset.label}: ${money(c.raw)}` } }
       },
-      onClick: spec.onPick ? (e, els, chart) => {
+      onClick: def.onPick ? (e, els, chart) => {
         const at = chart.getElementsAtEventForMode(e, 'index', { intersect: false }, true);
-        if (at.length) spec.onPick(at[0].index);
+        if (at.length) def.onPick(at[0].index);
       } : undefined,
-      onResize: spec.narrowHorizontal ? (chart, size) => {
+      onResize: def.narrowHorizontal ? (chart, size) => {
         if ((size.width < NARROW) !== narrow) requestAnimationFrame(() => { if (chart.canvas.isConnected) drawShown(); });
       } : undefined,
-      onHover: spec.onPick ? (e, els, chart) => { chart.canvas.style.cursor = els.length ? 'pointer' : ''; } : undefined
+      onHover: def.onPick ? (e, els, chart) => { chart.canvas.style.cursor = els.length ? 'pointer' : ''; } : undefined
     }
   };
 }
 
-// The charts on the page and the specs they were drawn from.
+// The charts on the page and the definitions they were drawn from.
 let shown = [];
 let live = [];
 let watching = false;
@@ -174,19 +174,19 @@ function destroyLive() {
 function drawShown() {
   destroyLive();
   const palette = themePalette();
-  for (const spec of shown) {
-    const canvas = document.getElementById(spec.id);
+  for (const def of shown) {
+    const canvas = document.getElementById(def.id);
     if (!canvas) continue;
-    live.push(new Chart(canvas, config(spec, palette, canvas.parentElement.clientWidth)));
+    live.push(new Chart(canvas, config(def, palette, canvas.parentElement.clientWidth)));
     canvas.dataset.drawn = 'true';
   }
 }
 
-// Draws the charts of `specs` into their canvases once the library has come, in place of the charts
+// Draws the charts of `defs` into their canvases once the library has come, in place of the charts
 // drawn before; they are drawn again in the other theme's colours when the theme changes. Without the
 // library the page keeps its figures and tables.
-export function drawCharts(specs) {
-  shown = specs;
+export function drawCharts(defs) {
+  shown = defs;
   destroyLive();
   if (!watching) {
     watching = true;
@@ -195,23 +195,23 @@ export function drawCharts(specs) {
     }).observe(document.body, { attributes: true, attributeFilter: ['class'] });
   }
   return loadCharts().then(() => {
-    if (shown === specs) drawShown();
+    if (shown === defs) drawShown();
   }, () => {});
 }
 
-// The charts of `specs` as PNG data URLs in print fills, or null while the library has not come.
-export function printPictures(specs, width = 900, height = 340) {
+// The charts of `defs` as PNG data URLs in print fills, or null while the library has not come.
+export function printPictures(defs, width = 900, height = 340) {
   if (!Chart) return null;
   const box = document.createElement('div');
   box.style.cssText = `position:fixed;left:-${width * 3}px;top:0;width:${width}px;height:${height}px`;
   document.body.append(box);
   try {
-    return specs.map(spec => {
+    return defs.map(def => {
       const canvas = document.createElement('canvas');
       canvas.width = width;
       canvas.height = height;
       box.replaceChildren(canvas);
-      const chart = new Chart(canvas, config(spec, printPalette(), width));
+      const chart = new Chart(canvas, config(def, printPalette(), width));
       const url = chart.toBase64Image('image/png');
       chart.destroy();
       return url;

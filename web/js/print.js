@@ -4,7 +4,7 @@ import { loadCharts, printPictures } from './charts.js';
 import { bx, projectName, tr } from './i18n.js';
 import { estimateTotal } from './pages/ledgers.js';
 import { chosenFigures, reportPeriod } from './pages/reports.js';
-import { periodText, reportChartSpecs } from './report-charts.js';
+import { periodText, reportChartDefs } from './report-charts.js';
 import { currentStatement } from './statement.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';
@@ -61,13 +61,13 @@ export function printReport() {
   const f = chosenFigures();
   const win = window.open('', '_blank', 'width=900,height=700');
   if (!win) return;
-  const specs = reportChartSpecs(f);
-  const pictures = printPictures(specs);
-  if (pictures) writeReport(win, f, specs, pictures);
-  else loadCharts().then(() => writeReport(win, f, specs, printPictures(specs)), () => writeReport(win, f, specs, []));
+  const defs = reportChartDefs(f);
+  const pictures = printPictures(defs);
+  if (pictures) writeReport(win, f, defs, pictures);
+  else loadCharts().then(() => writeReport(win, f, defs, printPictures(defs)), () => writeReport(win, f, defs, []));
 }
 
-function writeReport(win, f, specs, pictures) {
+function writeReport(win, f, defs, pictures) {
   const s = db.settings;
   const table = (heads, rows) => '<table>' + (heads ? '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' : '') +
     rows.map(cells => '<tr>' + cells.map(([text, cls]) => `<td${cls ? ' class="num"' : ''}>${text}</td>`).join('') + '</tr>').join('') +
@@ -82,8 +82,8 @@ function writeReport(win, f, specs, pictures) {
   const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
   const chosen = reportPeriod();
   const period = chosen.period === 'all' ? '' : `<br>${esc(periodText(chosen))}`;
-  const charts = pictures.map((src, i) => `<figure><figcaption>${esc(specs[i].title)}</figcaption>` +
-    `<img src="${src}" alt="${esc(specs[i].title)}"></figure>`).join('');
+  const charts = pictures.map((src, i) => `<figure><figcaption>${esc(defs[i].title)}</figcaption>` +
+    `<img src="${src}" alt="${esc(defs[i].title)}"></figure>`).join('');
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('reports'))}</title>` +
     `<style>${REPORT_STYLE}</style></head><body>` +
     `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +

@@ -1,5 +1,5 @@
 // The report's charts and their tables: contract, received and cost per project, profit per project
-// and expenses by category; the same specs draw the page's charts and the printed pictures.
+// and expenses by category; the same defs draw the page's charts and the printed pictures.
 
 import { chartBlock, locale, monthName } from './charts.js';
 import { bx, projectName, tr } from './i18n.js';
@@ -48,8 +48,8 @@ function largest(n) {
 
 const costWords = () => [bx('ম্যাটেরিয়াল', 'Materials'), bx('শ্রমিক', 'Labour'), bx('অন্যান্য', 'Other')];
 
-// The chart specs of the report figures `f`.
-export function reportChartSpecs(f) {
+// The chart defs of the report figures `f`.
+export function reportChartDefs(f) {
   const lines = chartLines(f.lines);
   const cats = chartCategories(f.categories);
   const [materials, labour, other] = costWords();

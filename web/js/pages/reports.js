@@ -5,7 +5,7 @@ import { drawCharts } from '../charts.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { RECEIPT, receivedTotal } from '../posting.js';
-import { reportChartBlocks, reportChartSpecs } from '../report-charts.js';
+import { reportChartBlocks, reportChartDefs } from '../report-charts.js';
 import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
 import { esc, money, num, shown, sumOf } from '../util.js';
@@ -83,7 +83,7 @@ export function chooseReportPeriod(e) {
 let drawnFigures = null;
 
 export function drawReportCharts() {
-  drawCharts(reportChartSpecs(drawnFigures));
+  drawCharts(reportChartDefs(drawnFigures));
 }
 
 export function reports() {
