@@ -9,6 +9,13 @@ import { currentStatement } from './statement.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';
 
+// The head of a printed paper: the business's name, address and phone from the settings `s`, and
+// `right` (markup) beside them.
+export function businessHead(s, right) {
+  return `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
+    `<div>${right}</div></div>`;
+}
+
 const QUOTATION_STYLE =
   'body{font-family:Arial,"Noto Sans Bengali";padding:30px;color:#111}' +
   'table{width:100%;border-collapse:collapse}' +
@@ -29,8 +36,7 @@ export function printEstimate() {
     `<td>${esc(e.unit)}</td><td>${money(e.rate)}</td><td>${money(e.total)}</td></tr>`).join('');
   win.document.write('<html><head><meta charset="UTF-8"><title>Quotation</title>' +
     `<style>${QUOTATION_STYLE}</style></head><body>` +
-    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
-    `<div><b>ESTIMATE / QUOTATION</b><br>${today()}</div></div>` +
+    businessHead(s, `<b>ESTIMATE / QUOTATION</b><br>${today()}`) +
     '<table><tr><th>Project</th><th>Work / Item</th><th>Qty</th><th>Unit</th><th>Rate</th><th>Total</th></tr>' +
     rows + `<tr><td colspan="5"><b>Grand Total</b></td><td><b>${money(grand)}</b></td></tr></table>` +
     '<div class="sig"><span>Client Signature</span><span>Contractor Signature</span></div>' +
@@ -86,9 +92,8 @@ function writeReport(win, f, defs, pictures) {
     `<img src="${src}" alt="${esc(defs[i].title)}"></figure>`).join('');
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('reports'))}</title>` +
     `<style>${REPORT_STYLE}</style></head><body>` +
-    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
-    `<div><b>${esc(tr('reports'))}</b><br>${esc(bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'))}` +
-    `${period}<br>${today()}</div></div>` +
+    businessHead(s, `<b>${esc(tr('reports'))}</b><br>${esc(bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'))}` +
+      `${period}<br>${today()}`) +
     table(null, figures) + charts +
     `<h3>${esc(bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view'))}</h3>` +
     table([tr('project'), tr('received'), tr('purchase'), tr('expenses'), tr('progress')], lines) +
@@ -115,8 +120,7 @@ export function printStatement() {
   const later = st.later === null ? '' : row({ date: st.to, what: tr('laterMovements'), balance: st.later });
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('statement'))}</title>` +
     `<style>${REPORT_STYLE}</style></head><body>` +
-    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
-    `<div><b>${esc(tr('statement'))}</b><br>${esc(p.name)}<br>${esc(p.phone)}<br>${period}<br>${today()}</div></div>` +
+    businessHead(s, `<b>${esc(tr('statement'))}</b><br>${esc(p.name)}<br>${esc(p.phone)}<br>${period}<br>${today()}`) +
     '<table><tr>' + [tr('date'), tr('details'), tr('got'), tr('gave'), tr('balance')].map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' +
     row({ date: st.from, what: tr('openingBalance'), balance: st.opening }) + st.rows.map(row).join('') + later +
     `<tr><td>${today()}</td><td><b>${esc(tr('closingBalance'))}</b></td><td></td><td></td><td class="num"><b>${money(st.closing)}</b></td></tr>` +

@@ -7,7 +7,7 @@ import { editorHead } from './editor.js';
 import { simpleModal } from './entry-form.js';
 import { bx, tr } from './i18n.js';
 import { PAYOUT } from './posting.js';
-import { REPORT_STYLE } from './print.js';
+import { businessHead, REPORT_STYLE } from './print.js';
 import { closeModal, modal } from './shell.js';
 import { db, lang } from './state.js';
 import { $, esc, isObject, money, num, today } from './util.js';
@@ -120,9 +120,8 @@ function printWageSheet(bounds, rows) {
   const body = rows.map(r => '<tr>' + cells([[esc(r.worker.name)], [esc(r.worker.role)], [count(r.full), true],
     [count(r.half), true], [money(r.earned), true], [money(r.paid), true], [money(r.due), true], ['']]) + '</tr>').join('');
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('wageSheet'))}</title>` +
-    `<style>${REPORT_STYLE}td.sign{width:150px}</style></head><body>` +
-    `<div class="head"><div><h2>${esc(s.company)}</h2><p>${esc(s.address)}<br>${esc(s.phone)}</p></div>` +
-    `<div><b>${esc(tr('wageSheet'))}</b><br>${periodLine(bounds)}<br>${esc(bx('ছাপা', 'Printed'))}: ${today()}</div></div>` +
+    `<style>${REPORT_STYLE}</style></head><body>` +
+    businessHead(s, `<b>${esc(tr('wageSheet'))}</b><br>${periodLine(bounds)}<br>${esc(bx('ছাপা', 'Printed'))}: ${today()}`) +
     '<table><tr>' + HEADS().concat([tr('signature')]).map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' + body +
     '<tr>' + cells([[`<b>${esc(tr('total'))}</b>`], [''], [count(t.full), true], [count(t.half), true],
       [money(t.earned), true], [money(t.paid), true], [money(t.due), true], ['']]) + '</tr></table>' +
