@@ -2,7 +2,7 @@
 // sheet's figures. Pure functions over the books given.
 
 import { nameKey, postedBy, RECEIPT } from './posting.js';
-import { isObject, num } from './util.js';
+import { isObject, num, today } from './util.js';
 
 // Present, half day, absent: the marks in the order the register shows them.
 export const MARKS = ['P', 'H', 'A'];
@@ -27,11 +27,6 @@ export function localDate(text) {
   return d.getMonth() === Number(m[2]) - 1 ? d : null;
 }
 
-function dateText(d) {
-  const two = n => String(n).padStart(2, '0');
-  return d.getFullYear() + '-' + two(d.getMonth() + 1) + '-' + two(d.getDate());
-}
-
 // The week from Saturday to Friday that holds `date` (local calendar), as { from, to } date texts;
 // `back` weeks earlier when given.
 export function weekOf(date, back = 0) {
@@ -40,7 +35,7 @@ export function weekOf(date, back = 0) {
   const sinceSaturday = (d.getDay() + 1) % 7;
   const from = new Date(d.getFullYear(), d.getMonth(), d.getDate() - sinceSaturday - 7 * back);
   const to = new Date(from.getFullYear(), from.getMonth(), from.getDate() + 6);
-  return { from: dateText(from), to: dateText(to) };
+  return { from: today(from), to: today(to) };
 }
 
 // The workers of a project (all workers for an empty project): a worker belongs to the project its
