@@ -222,7 +222,7 @@ export function dropRecords(member, id) {
 }
 
 // The nine members that hold lists of records; the tenth, `settings`, is one object.
-const RECORD_LISTS = ['projects', 'materials', 'clients', 'estimates', 'purchases', 'workers', 'suppliers',
+export const RECORD_LISTS = ['projects', 'materials', 'clients', 'estimates', 'purchases', 'workers', 'suppliers',
   'payments', 'expenses'];
 
 // A field that the editors can show too: it converts to a text and to a number without an error.
@@ -256,18 +256,23 @@ function finiteNumbers(value) {
   return true;
 }
 
+// Lists of records added beyond the ten members: attendance marks, running bills and cheques. Books
+// written before one existed have none.
+export const ADDED_LISTS = ['attendance', 'bills', 'cheques'];
+
 // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
 // with readable fields, whose settings are one object with readable fields, whose history, when present,
-// is a list of entries (objects), whose attendance marks, when present, are a list of records, and whose
-// numbers are all finite. Pages and editors read records only through those conversions, so every page
+// is a list of entries (objects), whose added lists (ADDED_LISTS), when present, are lists of records,
+// and whose numbers are all finite. Pages and editors read records only through those conversions, so every page
 // draws from such a value in either language; restoreBackup draws the navigation and the current page
 // before it stores.
 export function restorable(value) {
   if (!isObject(value) || !isObject(value.settings)) return false;
   if (!RECORD_LISTS.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
   if (own(value, 'history') && !(Array.isArray(value.history) && value.history.every(isObject))) return false;
-  if (own(value, 'attendance') && !(Array.isArray(value.attendance) && value.attendance.every(isObject))) return false;
-  const records = RECORD_LISTS.concat(own(value, 'attendance') ? ['attendance'] : []).flatMap(key => value[key])
+  const added = ADDED_LISTS.filter(key => own(value, key));
+  if (!added.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+  const records = RECORD_LISTS.concat(added).flatMap(key => value[key])
     .concat([value.settings]);
   return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);
 }

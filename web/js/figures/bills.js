@@ -1,0 +1,113 @@
+// Running bills: their amounts, status and what is outstanding of them. Pure functions over the bill
+// records and the books given; every page, print and CSV that shows a bill's figure calls these.
+
+import { nameKey, partyFinder, projectNamed } from '../posting.js';
+import { num } from '../util.js';
+
+// The books' bills; books written before bills existed have none.
+export function billList(books) {
+  return Array.isArray(books.bills) ? books.bills : [];
+}
+
+// A deduction of `rate` percent of `gross`, rounded to whole taka.
+export function deduction(gross, rate) {
+  return Math.round(num(gross) * num(rate) / 100);
+}
+
+// A bill line's amount: quantity × rate.
+export function lineAmount(line) {
+  return num(line.qty) * num(line.rate);
+}
+
+// The figures of a bill from its lines, rates (percent of the gross) and the advance recovered:
+// { gross, retention, ait, vat, advance, net }; each deduction rounded to whole taka.
+export function billAmounts({ lines = [], retentionRate = 0, aitRate = 0, vatRate = 0, advance = 0 }) {
+  const gross = lines.reduce((sum, line) => sum + lineAmount(line), 0);
+  const retention = deduction(gross, retentionRate);
+  const ait = deduction(gross, aitRate);
+  const vat = deduction(gross, vatRate);
+  const recovered = Math.round(num(advance));
+  return { gross, retention, ait, vat, advance: recovered, net: gross - retention - recovered - ait - vat };
+}
+
+// 'open' while received < net; 'retention' while only the retention is outstanding; then 'settled'.
+export function billStatus(bill) {
+  const received = num(bill.received);
+  if (received < num(bill.net)) return 'open';
+  if (received < num(bill.net) + num(bill.retention)) return 'retention';
+  return 'settled';
+}
+
+// What the client still owes of the bill's net, never below 0.
+export function billOutstanding(bill) {
+  return Math.max(0, num(bill.net) - num(bill.received));
+}
+
+// What of the bill's retention is not yet received.
+export function retentionHeld(bill) {
+  const retention = num(bill.retention);
+  return Math.min(retention, Math.max(0, retention - Math.max(0, num(bill.received) - num(bill.net))));
+}
+
+// True when `bill` names `project` (a project record) by its Bengali or English name.
+export function billOfProject(bill, project) {
+  const key = nameKey(bill.project);
+  return key !== '' && (key === nameKey(project.nameBn) || key === nameKey(project.nameEn));
+}
+
+// The bills of a project, by running number.
+export function projectBills(books, project) {
+  return billList(books).filter(b => billOfProject(b, project)).sort((a, b) => num(a.no) - num(b.no));
+}
+
+// The bills of the project named `projectText` whose number is below `no` (all when `no` is not given).
+export function earlierBills(books, projectText, no = Infinity) {
+  const project = projectNamed(books, projectText);
+  const key = nameKey(projectText);
+  return billList(books).filter(b => (project ? billOfProject(b, project) : nameKey(b.project) === key) && num(b.no) < no);
+}
+
+// The quantity of each estimate line billed in `bills`: estimate id → quantity.
+export function billedQuantities(bills) {
+  const sums = new Map();
+  for (const bill of bills) {
+    for (const line of Array.isArray(bill.lines) ? bill.lines : []) {
+      if (line && line.estimate) sums.set(line.estimate, (sums.get(line.estimate) || 0) + num(line.qty));
+    }
+  }
+  return sums;
+}
+
+// The running number of the next bill of the project named `projectText`.
+export function nextBillNo(books, projectText) {
+  return earlierBills(books, projectText).reduce((max, b) => Math.max(max, num(b.no)), 0) + 1;
+}
+
+// The client record each bill is owed by (its `client` name, the one of the bill's project when
+// several share it): bill → client record or undefined.
+export function billClients(books) {
+  const find = partyFinder(books, 'clients');
+  return new Map(billList(books).map(b => [b, find(b.client, b.project)]));
+}
+
+// The bills owed by the client record `client`, oldest first.
+export function clientBills(books, client) {
+  const owners = billClients(books);
+  return billList(books).filter(b => owners.get(b) === client)
+    .sort((a, b) => String(a.date ?? '').localeCompare(String(b.date ?? '')) || num(a.no) - num(b.no));
+}
+
+// Sums over `bills`: gross, net, received, outstanding and retention held.
+export function billTotals(bills) {
+  const totals = { gross: 0, net: 0, received: 0, outstanding: 0, retentionHeld: 0, ait: 0, vat: 0 };
+  for (const b of bills) {
+    totals.gross += num(b.gross);
+    totals.net += num(b.net);
+    totals.received += num(b.received);
+    totals.outstanding += billOutstanding(b);
+    totals.retentionHeld += retentionHeld(b);
+    totals.ait += num(b.ait);
+    totals.vat += num(b.vat);
+  }
+  return totals;
+}
