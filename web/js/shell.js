@@ -12,7 +12,7 @@ import { $, $$, esc } from './util.js';
 
 const navs = [
   ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['materials', '◫'],
-  ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['expenses', '−'],
+  ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['cheques', '▭'], ['expenses', '−'],
   ['reports', '▥'], ['backup', '↻'], ['settings', '⚙']
 ];
 

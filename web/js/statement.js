@@ -2,6 +2,7 @@
 // due, with opening, running and closing balances, for a period; shown, printed and exported.
 
 import { csvText, saveFile } from './csv.js';
+import { partyChequesBlock } from './pages/cheques.js';
 import { tr } from './i18n.js';
 import { POSTING, RECEIPT, postedBy } from './posting.js';
 import { bindPage, modal } from './shell.js';
@@ -156,7 +157,7 @@ function drawStatement() {
   if (!body) return;
   const s = currentStatement();
   const draw = ++draws;
-  body.innerHTML = statementTable(s, FIRST_ROWS);
+  body.innerHTML = statementTable(s, FIRST_ROWS) + partyChequesBlock(s.member, s.party);
   fitColumns(body);
   const more = at => {
     const foot = body.querySelector('table.stmt tfoot');

@@ -4,6 +4,7 @@ import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
 import { postedBy, RECEIPT, receivedTotal } from '../posting.js';
+import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
 import { projectCards } from './projects.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
@@ -118,7 +119,7 @@ export function dash() {
     stat(esc(tr('totalReceived')), money(received), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
     stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
-    '</div>' + monthBlock(drawnMonths) + '<div class="grid2">' +
+    '</div>' + chequeReminderPanel(day) + monthBlock(drawnMonths) + '<div class="grid2">' +
     `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +

@@ -8,6 +8,8 @@ import { chooseStatementPeriod, openStatement, statementCsv } from '../statement
 import { db } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
+import { chequeModal } from '../cheque-form.js';
+import { chequeClick, cheques, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
 import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { dues, showReminder } from './dues.js';
@@ -62,17 +64,26 @@ const BINDINGS = [
   ['.mark', 'click', e => markButton(e.currentTarget)],
   ['#attRows', 'keydown', e => registerKey(e)],
   ['#markAll', 'click', () => markAllPresent()],
-  ['#wageSheet', 'click', () => openWageSheet()]
+  ['#wageSheet', 'click', () => openWageSheet()],
+  ['#addCheque', 'click', () => chequeModal()],
+  ['#chequeLists', 'click', e => chequeClick(e)],
+  ['#chequeSearch', 'input', () => filterCheques()],
+  ['#chequePeriod', 'change', () => chooseChequePeriod()],
+  ['#chequeMonth', 'input', () => filterCheques()],
+  ['#chequeFrom', 'input', () => filterCheques()],
+  ['#chequeTo', 'input', () => filterCheques()],
+  ['.chequeopen', 'click', e => openCheque(e.currentTarget.dataset.id)]
 ];
 
 // Page id → the function that draws it.
 const PAGES = {
   dashboard: dash, projects, clients, estimates, materials, purchase, workers, attendance,
-  suppliers, payments, dues, expenses, reports, backup, settings
+  suppliers, payments, dues, cheques, expenses, reports, backup, settings
 };
 
 // Page id → what runs once the page is drawn: the backup page then shows the storage figures and
-// lists the automatic backups; the dashboard and the report draw their charts.
-const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts };
+// lists the automatic backups; the dashboard and the report draw their charts; the cheques page adds
+// the rows of its lists beyond the first.
+const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts, cheques: chequesDrawn };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };
