@@ -76,11 +76,11 @@ function chequeTable(direction, list) {
     (list.length ? '' : `<div class="notice">${esc(tr('noCheques'))}</div>`);
 }
 
-// What the filters let through: the cheques of each direction by date, each with its place in the list.
-function chosenCheques() {
-  const search = $('#chequeSearch');
-  const q = search ? search.value.trim().toLowerCase() : '';
-  const inPeriod = $('#chequePeriod') ? periodTest(readPeriod('cheque')) : null;
+// What the filters let through (all cheques when `filtered` is false: a page drawn anew starts without
+// search and period): the cheques of each direction by date, each with its place in the list.
+function chosenCheques(filtered = true) {
+  const q = filtered ? $('#chequeSearch').value.trim().toLowerCase() : '';
+  const inPeriod = filtered ? periodTest(readPeriod('cheque')) : null;
   const all = chequeList(db);
   const places = new Map(all.map((c, at) => [c, at]));
   const text = c => [c.no, c.bank, c.party, c.project, c.date, c.got, c.note, statusText(c), num(c.amount)]
@@ -119,7 +119,7 @@ function listsMarkup(chosen) {
 let drawn = null;
 
 export function cheques() {
-  drawn = chosenCheques();
+  drawn = chosenCheques(false);
   return pageHead(esc(tr('cheques')), bx('পোস্ট-ডেটেড চেক: পাওয়া ও দেওয়া, হাত থেকে ব্যাংকে', 'Post-dated cheques received and given, from the drawer to the bank'),
     `<button type="button" id="addCheque" class="primary">＋ ${esc(tr('addCheque'))}</button>` +
     `<button type="button" id="showHistory" class="ghost">↺ ${esc(tr('history'))}</button>`) +
