@@ -7,7 +7,7 @@ const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
 const { setup, BASE, KEYS, storedDB, committed, sleep } = require('./harness');
-const { submit } = require('./readers');
+const { submit, recordWindows } = require('./readers');
 
 const app = setup();
 
@@ -109,6 +109,12 @@ test('a received cheque from the drawer to clearing: recorded and deposited it p
   assert.equal(await page.locator('#statement tr.closing td').last().textContent(), tk(800000));
   assert.equal(await page.locator('#statementCheques h3').textContent(), `Cheques in hand: ${tk(150000)}`);
   assert.deepEqual(await page.locator('#statementCheques tbody td').allTextContents(), ['004512', 'Sonali <Bank>', '2026-12-20', tk(150000), 'Deposited 2026-12-20']);
+  await recordWindows(page);
+  await page.locator('#statementPrint').click();
+  await page.waitForFunction(() => window.opened.length === 1 && window.opened[0].printed.length === 1);
+  const printed = await page.evaluate(() => window.opened[0].printed[0]);
+  assert.ok(printed.indexOf('Cheques in hand') > printed.indexOf('Closing balance'), 'printed under the closing balance');
+  assert.ok(printed.includes('Sonali &lt;Bank&gt;'));
   await page.locator('#modalRoot .close').click();
 
   await go(page, 'cheques');

@@ -38,8 +38,10 @@ function momentText(time) {
 }
 
 // A field's value in the history: what an entry posted as one line per record and field (collection,
-// record id, field, amount with its sign); any other value as stored.
+// record id, field, amount with its sign); a list of records (a cheque's steps) one line each; any other
+// value as stored.
 function valueText(key, v) {
+  if (key !== 'posted' && Array.isArray(v) && v.length && v.every(isObject)) return v.map(o => Object.values(o).map(shown).join(' ')).join('<br>');
   if (key !== 'posted' || !Array.isArray(v)) return shown(v);
   if (!v.length) return esc(tr('postedNothing'));
   return v.filter(isObject).map(p => `${esc(collectionLabel(p.member))} ${shown(p.id)} ${esc(fieldLabel(p.field))} ` +

@@ -5,6 +5,7 @@ import { bx, projectName, tr } from './i18n.js';
 import { estimateTotal } from './pages/ledgers.js';
 import { chosenFigures, reportPeriod } from './pages/reports.js';
 import { periodText, reportChartDefs } from './report-charts.js';
+import { partyChequesBlock } from './pages/cheques.js';
 import { currentStatement } from './statement.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';
@@ -103,8 +104,8 @@ function writeReport(win, f, defs, pictures) {
   win.document.close();
 }
 
-// Opens the statement on view in the current language, with the business header, in a new window and
-// starts printing there. A blocked pop-up does nothing.
+// Opens the statement on view in the current language, with the business header and the party's
+// cheques in hand under it, in a new window and starts printing there. A blocked pop-up does nothing.
 export function printStatement() {
   const st = currentStatement();
   if (!st) return;
@@ -124,6 +125,6 @@ export function printStatement() {
     '<table><tr>' + [tr('date'), tr('details'), tr('got'), tr('gave'), tr('balance')].map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' +
     row({ date: st.from, what: tr('openingBalance'), balance: st.opening }) + st.rows.map(row).join('') + later +
     `<tr><td>${today()}</td><td><b>${esc(tr('closingBalance'))}</b></td><td></td><td></td><td class="num"><b>${money(st.closing)}</b></td></tr>` +
-    '</table><script>window.print()<\/script></body></html>');
+    '</table>' + partyChequesBlock(st.member, st.party) + '<script>window.print()<\/script></body></html>');
   win.document.close();
 }
