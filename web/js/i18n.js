@@ -2,6 +2,8 @@
 
 import { lang } from './state.js';
 import { own } from './util.js';
+import OLD_ENTRIES from './words/old-entries.js';
+import OWN_BOOKS from './words/own-books.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -105,6 +107,11 @@ const T = {
     noWages: 'No attendance or wage payment in this period'
   }
 };
+
+for (const words of [OLD_ENTRIES, OWN_BOOKS]) {
+  Object.assign(T.bn, words.bn);
+  Object.assign(T.en, words.en);
+}
 
 export function tr(key) {
   const table = own(T, lang) ? T[lang] : T.bn;
