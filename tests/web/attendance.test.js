@@ -181,6 +181,41 @@ test('the wage sheet: Saturday to Friday in local time, sums against a hand-comp
   assert.match(text, /Sat, 12 Dec 2026 – Fri, 18 Dec 2026/);
 });
 
+test('the register opens on today once the calendar day has changed; a chosen day stays for that day only', async t => {
+  const page = await open(t);
+  const shown = () => page.locator('#attDate').inputValue();
+  const reopen = async () => {
+    await page.locator('#nav [data-page="dashboard"]').click();
+    await page.locator('#nav [data-page="attendance"]').click();
+  };
+  assert.equal(await shown(), DAY);
+  await page.clock.fastForward('24:00:00');
+  await reopen();
+  assert.equal(await shown(), '2026-12-17', 'left open overnight, the register opens on the new day');
+  assert.equal(await page.locator('#attDay').textContent(), 'Thursday, 17 December 2026');
+  await page.locator('#attDate').fill('2026-12-12');
+  await page.locator('#attDate').dispatchEvent('change');
+  await reopen();
+  assert.equal(await shown(), '2026-12-12', 'a chosen day stays while the day lasts');
+  await page.clock.fastForward('24:00:00');
+  await reopen();
+  assert.equal(await shown(), '2026-12-18', 'and not into the next');
+  await row(page, 'W1').locator('.mark[data-mark="P"]').click();
+  await page.waitForFunction(() => document.querySelector('#attRows [data-id="W1"] .mark[aria-pressed="true"]'));
+  assert.deepEqual((await storedDB(page)).attendance.map(m => m.date), ['2026-12-18'], 'the mark is of the day shown');
+});
+
+test('the wage sheet lists only workers with a present or half day, or a payment, in the period', async t => {
+  const attendance = [mark('W1', '2026-12-13', 'A', 800), mark('W1', '2026-12-14', 'A', 800), mark('W2', '2026-12-14', 'H', 600)];
+  const payments = [{ id: 'PAY-1', date: '2026-12-15', project: OTHER, type: 'প্রদান', party: 'জামাল', amount: 700, method: 'নগদ', note: '' }];
+  const page = await open(t, { db: books({ attendance, payments }) });
+  await page.locator('#wageSheet').click();
+  assert.deepEqual(await page.locator('#wageSheetView tr.wage').evaluateAll(rows => rows.map(r => r.dataset.id)), ['W2', 'W3'],
+    'the worker marked only absent has no row and no pay button');
+  await page.locator('#wagePeriod').selectOption('last');
+  assert.equal(await page.locator('#wageSheetView tbody').textContent(), 'No attendance or wage payment in this period');
+});
+
 test('the week follows the local calendar: just after midnight on Saturday in Dhaka is a new week', async t => {
   // 18:30 UTC on Friday is 00:30 on Saturday 19 December in Dhaka.
   const page = await open(t, { clock: '2026-12-18T18:30:00Z' });

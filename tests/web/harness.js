@@ -72,10 +72,11 @@ async function serverAnswers() {
   }
 }
 
-// Starts the Launcher and resolves once the asset server answers. Returns a handle for stopLauncher.
-async function startLauncher({ timeoutMs = 15000 } = {}) {
-  if (!fs.existsSync(LAUNCHER)) {
-    throw new Error(`Launcher not found at ${LAUNCHER}: build it or set MOVRA_LAUNCHER`);
+// Starts the Launcher (`launcher`: another executable than MOVRA_LAUNCHER's) and resolves once the asset
+// server answers. Returns a handle for stopLauncher.
+async function startLauncher({ timeoutMs = 15000, launcher = LAUNCHER } = {}) {
+  if (!fs.existsSync(launcher)) {
+    throw new Error(`Launcher not found at ${launcher}: build it or set MOVRA_LAUNCHER`);
   }
   if (await serverAnswers()) {
     throw new Error(`${BASE} already answers: run the tests in a network namespace of their own`);
@@ -90,7 +91,7 @@ async function startLauncher({ timeoutMs = 15000 } = {}) {
   fs.mkdirSync(documents, { recursive: true });
   writeFakeBrowsers(bin);
   // A private home and documents folder: the Launcher's data folder never lands in a real ~/Documents.
-  const child = spawn(LAUNCHER, [], {
+  const child = spawn(launcher, [], {
     detached: true,
     stdio: 'ignore',
     env: {

@@ -222,21 +222,49 @@ test('a refused save leaves memory and storage as they were and keeps the form o
   assert.equal(page.dialogs.filter(d => d.message === 'Not saved: browser storage is full').length, 3);
 });
 
-test('entries saved before posting existed take nothing back; a correction posts the corrected entry', async t => {
+test('entries saved before posting existed take nothing back, and their corrections post nothing unless ticked', async t => {
   const page = await open(t);
   await go(page, 'payments');
   await page.locator('#main tbody tr[data-at="0"] .editentry').click();
   await save(page);
   assert.deepEqual(await storedDB(page), books(), 'an unchanged old entry stores nothing and posts nothing');
-  await page.locator('#main tbody tr[data-at="0"] .delentry').click();
-  assert.deepEqual(await postable(page), expectedRecords(), 'deleting an old receipt takes nothing back');
 
-  await go(page, 'purchase');
-  await page.locator('#main tbody tr[data-at="0"] .editentry').click();
-  await fill(page, { paid: '30000' });
-  await save(page);
-  assert.deepEqual(await postable(page), expectedRecords({ 'suppliers/SUP-1': { due: 50000 }, 'materials/M1': { qty: 200 } }),
-    'the corrected entry posts as a new one');
+  await t.test('an old receipt corrected stays old: nothing posts, and its deletion takes nothing back', async () => {
+    await page.locator('#main tbody tr[data-at="0"] .editentry').click();
+    assert.equal(await page.locator('#f_post').isChecked(), false);
+    assert.equal(await page.locator('.postold label').textContent(), ' Post this entry');
+    assert.match(await page.locator('.postold small').textContent(), /saved before entries posted: its amount is already in the figures typed/);
+    await fill(page, { amount: '120000' });
+    await save(page);
+    const stored = await storedDB(page);
+    assert.equal(stored.payments[0].amount, 120000);
+    assert.equal('posted' in stored.payments[0], false, 'the corrected entry keeps no posting record');
+    assert.deepEqual(await postable(page), expectedRecords(), 'the typed figures already hold the receipt');
+    await page.locator('#main tbody tr[data-at="0"] .delentry').click();
+    assert.deepEqual(await postable(page), expectedRecords(), 'deleting it takes nothing back');
+  });
+
+  await t.test('an old purchase corrected unticked posts nothing; ticked, it posts in full from then on', async () => {
+    await go(page, 'purchase');
+    await page.locator('#main tbody tr[data-at="0"] .editentry').click();
+    await fill(page, { paid: '30000' });
+    await save(page);
+    assert.deepEqual(await postable(page), expectedRecords(), 'supplier due and stock stay as typed');
+    await page.locator('#main tbody tr[data-at="0"] .editentry').click();
+    await page.locator('#f_post').check();
+    await save(page);
+    const posted = expectedRecords({ 'suppliers/SUP-1': { due: 50000 }, 'materials/M1': { qty: 200 } });
+    assert.deepEqual(await postable(page), posted, 'the ticked entry posts total − paid and its quantity');
+    assert.deepEqual((await storedDB(page)).purchases[0].posted.map(p => [p.member, p.amount]), [['suppliers', 20000], ['materials', 100]]);
+    await page.locator('#main tbody tr[data-at="0"] .editentry').click();
+    assert.equal(await page.locator('#f_post').count(), 0, 'no choice on an entry that posts');
+    await fill(page, { qty: '50' });
+    await save(page);
+    assert.deepEqual(await postable(page), expectedRecords({ 'suppliers/SUP-1': { due: 25000 }, 'materials/M1': { qty: 150 } }),
+      'a later correction moves its postings');
+    await page.locator('[data-addsimple="purchases"]').click();
+    assert.equal(await page.locator('#f_post').count(), 0, 'no choice on a new entry');
+  });
 });
 
 // Every figure a page shows: its cards, its totals rows and its notices.

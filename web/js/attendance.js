@@ -54,7 +54,8 @@ export function markRecord(worker, date, mark) {
 }
 
 // What a worker earned and was paid from `from` to `to` (date texts, both included), one row per
-// worker who worked or was paid in it, in the order of the workers list: { worker, full, half, earned,
+// worker with a present or half day, or a payment, in it (a worker only marked absent has none), in the
+// order of the workers list: { worker, full, half, earned,
 // paid, due }. Earned is what the period's marks posted to the worker's due; paid is what the period's
 // payments made posted to the worker's `paid`, and for payments saved without postings, those made to
 // the worker's name.
@@ -71,7 +72,7 @@ export function wageRows(books, from, to) {
   const byName = new Map();
   for (const w of workers) if (!byName.has(nameKey(w.name))) byName.set(nameKey(w.name), w);
   for (const m of marksOf(books)) {
-    if (!isObject(m) || !inside(m.date) || !byId.has(m.worker)) continue;
+    if (!isObject(m) || !inside(m.date) || !byId.has(m.worker) || (m.mark !== 'P' && m.mark !== 'H')) continue;
     const r = row(byId.get(m.worker));
     if (m.mark === 'P') r.full++;
     if (m.mark === 'H') r.half++;

@@ -3,7 +3,7 @@
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
 import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
-import { PAYOUT, RECEIPT, namedRecords, postEntry } from './posting.js';
+import { PAYOUT, POSTING, RECEIPT, namedRecords, postEntry, savedBeforePosting } from './posting.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';
 import { $, $$, esc, isObject, num, own, shown, toNum, today } from './util.js';
@@ -51,7 +51,7 @@ export function simpleModal(type, rec, preset) {
     `<input id="f_date" type="date" value="${esc(date)}"${dateRequired ? ' required' : ''}></div>` +
     fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
       fieldInput(key, kind, rec, preset) + '</div>').join('') +
-    '</div><div id="postHint" class="posthint" aria-live="polite"></div>' +
+    '</div>' + postChoice(type, rec) + '<div id="postHint" class="posthint" aria-live="polite"></div>' +
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
   postHint(type, fields);
@@ -59,6 +59,13 @@ export function simpleModal(type, rec, preset) {
     e.preventDefault();
     if (rec) replaceEntry(type, fields, rec); else addRecord(type, fields);
   };
+}
+
+// On the correction of an entry saved before entries posted: the choice to post it, unticked, and why.
+function postChoice(type, rec) {
+  if (!rec || !POSTING.includes(type) || !savedBeforePosting(rec)) return '';
+  return `<div class="postold"><label for="f_post"><input id="f_post" type="checkbox"> ${esc(tr('postThisEntry'))}</label>` +
+    `<small>${esc(tr('postOldWhy'))}</small></div>`;
 }
 
 // The record that the quick-add form describes: `id`, `date`, the form's fields in list order and
@@ -92,13 +99,15 @@ async function addRecord(type, fields) {
 }
 
 // Puts the edited record in place of `rec` (same id, same position): what the stored record posted is
-// taken back and the edited one posts; the history keeps both, with what each posted. An unchanged
-// record stores nothing; when storage refuses, the books are put back and the form stays open.
+// taken back and the edited one posts; the history keeps both, with what each posted. An entry saved
+// before entries posted posts nothing unless "post this entry" is ticked. An unchanged record stores
+// nothing unless it is to post now; when storage refuses, the books are put back and the form stays open.
 async function replaceEntry(type, fields, rec) {
   const at = entryPlace(db[type], rec);
   const record = formRecord(type, fields, rec);
-  if (JSON.stringify(record) !== JSON.stringify(rec)) {
-    const { entry, changes, undo } = postEntry(db, type, at >= 0 ? db[type][at] : null, record);
+  const post = Boolean($('#f_post') && $('#f_post').checked);
+  if (post || JSON.stringify(record) !== JSON.stringify(rec)) {
+    const { entry, changes, undo } = postEntry(db, type, at >= 0 ? db[type][at] : null, record, post);
     if (!(await saveWithHistory(changes, [historyEntry('edit', type, rec, entry)], undo))) return;
   }
   closeModal();

@@ -3,6 +3,8 @@
 import { lang } from './state.js';
 import { own } from './util.js';
 import { CHEQUE_WORDS } from './words/cheques.js';
+import OLD_ENTRIES from './words/old-entries.js';
+import OWN_BOOKS from './words/own-books.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -107,8 +109,10 @@ const T = {
   }
 };
 
-Object.assign(T.bn, CHEQUE_WORDS.bn);
-Object.assign(T.en, CHEQUE_WORDS.en);
+for (const words of [CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS]) {
+  Object.assign(T.bn, words.bn);
+  Object.assign(T.en, words.en);
+}
 
 export function tr(key) {
   const table = own(T, lang) ? T[lang] : T.bn;

@@ -188,11 +188,19 @@ export function changeSet(books) {
   };
 }
 
+// An entry saved before entries posted: it carries no `posted` list, posted nothing, and its amounts are
+// already in the figures typed into the records it names.
+export function savedBeforePosting(entry) {
+  return entry !== null && typeof entry === 'object' && !Array.isArray(entry.posted);
+}
+
 // Replaces the entry `before` of books[type] by `after` (either may be null: an addition, a deletion)
 // and moves the postings with it: first what `before` posted is taken back, then `after` posts, and
-// `after` keeps what it posted in `posted` (an empty list when it posts nothing). Returns the entry as stored,
-// the changes for one save (the entry first) and `undo`, which puts the books back as they were.
-export function postEntry(books, type, before, after) {
+// `after` keeps what it posted in `posted` (an empty list when it posts nothing). A correction of an
+// entry saved before posting stays such an entry (posts nothing, keeps no `posted`) unless `post` is
+// true: it then posts in full from now on. Returns the entry as stored, the changes for one save (the
+// entry first) and `undo`, which puts the books back as they were.
+export function postEntry(books, type, before, after, post = false) {
   const set = changeSet(books);
   for (const p of postedBy(before)) set.add(p.member, p.id, p.field, -p.amount);
   let entry = after;
@@ -200,7 +208,7 @@ export function postEntry(books, type, before, after) {
     // What the entry posted before is taken back above; it keeps only what it posts now.
     entry = Object.assign({}, after);
     delete entry.posted;
-    if (POSTING.includes(type)) {
+    if (POSTING.includes(type) && !(before && savedBeforePosting(before) && !post)) {
       const posts = postingsOf(books, type, entry);
       for (const p of posts) set.add(p.member, p.id, p.field, p.amount);
       entry.posted = posts;

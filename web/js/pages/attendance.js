@@ -9,8 +9,14 @@ import { bindPage, pageHead } from '../shell.js';
 import { db, lang } from '../state.js';
 import { $, $$, esc, isObject, money, own, today } from '../util.js';
 
-// The day and project the register shows; the day is today until another is chosen.
-const register = { date: '', project: '' };
+// The day and project the register shows, and the calendar day on which that day was set: the register
+// opens on today whenever the calendar day has changed since, so a chosen day stays for that day only.
+const register = { date: '', project: '', setOn: '' };
+
+function setRegisterDate(date) {
+  register.date = date;
+  register.setOn = today();
+}
 
 const MARK_WORDS = { P: 'markPresent', H: 'markHalf', A: 'markAbsent' };
 
@@ -61,7 +67,7 @@ function summary() {
 }
 
 export function attendance() {
-  if (!register.date) register.date = today();
+  if (!register.date || register.setOn !== today()) setRegisterDate(today());
   return pageHead(esc(tr('attendance')), bx('দৈনিক হাজিরা ও সাপ্তাহিক মজুরি', 'Daily attendance and weekly wages'),
     `<button type="button" id="wageSheet" class="primary">${esc(tr('wageSheet'))}</button>`) +
     '<div class="panel"><div class="toolbar attfilters">' +
@@ -84,7 +90,7 @@ function redrawRegister() {
 export function chooseDay() {
   const value = $('#attDate').value;
   if (!localDate(value)) return;
-  register.date = value;
+  setRegisterDate(value);
   redrawRegister();
 }
 
