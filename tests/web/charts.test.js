@@ -107,6 +107,37 @@ test('dashboard: money in and out per month for twelve months, in both languages
   }
 });
 
+test('dashboard: payments made to a worker or supplier count in their month, posted or saved before posting', async t => {
+  const paidWorker = (id, amount) => [{ member: 'workers', id, field: 'paid', amount }, { member: 'workers', id, field: 'due', amount: -amount }];
+  const book = {
+    projects: [], purchases: [], expenses: [],
+    workers: [
+      // Typed paid 5,000: the dated payments to him explain 3,000; the rest counts on his date.
+      { id: 'W1', name: 'করিম', date: '2026-03-10', paid: 5000 },
+      // Without a date (as the demo's workers): his payment counts in its own month only.
+      { id: 'W2', name: 'রহিম', paid: 800 }
+    ],
+    suppliers: [{ id: 'S1', name: 'ডিলার', due: 0 }],
+    payments: [
+      { id: 'A', date: '2026-05-04', type: 'প্রদান', party: 'করিম', amount: 2000 },
+      { id: 'B', date: '2026-07-01', type: 'প্রদান', party: 'করিম', amount: 1000, posted: paidWorker('W1', 1000) },
+      { id: 'C', date: '2026-06-09', type: 'প্রদান', party: ' রহিম ', amount: 800 },
+      { id: 'D', date: '2026-04-02', type: 'প্রদান', party: 'ডিলার', amount: 4000 },
+      { id: 'E', date: '2026-07-08', type: 'প্রদান', party: 'কেউ না', amount: 9999 }
+    ]
+  };
+  const page = await open(t, book);
+  await drawn(page, 'monthChart');
+  const rows = (await chartTable(page, 'monthChart')).slice(1).map(r => r.slice(2, 4));
+  const expected = Array.from({ length: 12 }, () => [0, 0]);
+  expected[7] = [0, 2000]; // March: the part of the typed paid no payment explains
+  expected[8] = [4000, 0]; // April: the supplier's payment
+  expected[9] = [0, 2000]; // May: the payment saved before posting
+  expected[10] = [0, 800];
+  expected[11] = [0, 1000];
+  assert.deepEqual(rows, expected.map(r => r.map(money)));
+});
+
 test('dashboard: a click on a month, or its button in the table, opens the payments of that month', async t => {
   const page = await open(t, monthBook);
   await drawn(page, 'monthChart');

@@ -3,20 +3,22 @@
 import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
-import { postedBy, RECEIPT, receivedTotal } from '../posting.js';
+import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
 import { projectCards } from './projects.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
-import { $, esc, money, num, shown, sumOf, today } from '../util.js';
+import { $, esc, isObject, money, num, shown, sumOf, today } from '../util.js';
 
 const MONTHS = 12;
 
 // Money in and out per month for the twelve months up to the one of `day` (YYYY-MM-DD), oldest first:
-// receipts among the payments; purchases' paid part and the payments made that were posted to a
-// supplier; workers' paid wages (the payments posted to a worker by their date, the rest of a worker's
-// `paid` by the worker's date); expenses. Payments made that posted nothing are left out, as they may
+// receipts among the payments; purchases' paid part and the payments made to a supplier; wages paid,
+// the payments made to a worker; expenses. A payment made names its supplier or worker by what it
+// posted to, or, saved before posting, by its party's name (a supplier first, as posting looks), and
+// counts in its month either way. A worker's typed `paid` counts on the worker's date only for what no
+// dated payment to that worker explains. Payments made that name no one are left out, as they may
 // repeat a figure typed elsewhere. One pass over each list.
 export function monthlyMoney(day = today()) {
   const [y, m] = day.split('-').map(Number);
@@ -25,28 +27,44 @@ export function monthlyMoney(day = today()) {
   const at = new Map(months.map((month, i) => [month, i]));
   const column = () => new Array(MONTHS).fill(0);
   const sums = { received: column(), purchases: column(), wages: column(), expenses: column() };
+  const dated = r => typeof r.date === 'string' && r.date.length === 10;
   const add = (list, sum, value, only = () => true) => {
     for (const r of list) {
       const i = typeof r.date === 'string' ? at.get(r.date.slice(0, 7)) : undefined;
-      if (i !== undefined && r.date.length === 10 && only(r)) sum[i] += num(value(r));
+      if (i !== undefined && dated(r) && only(r)) sum[i] += num(value(r));
     }
   };
-  const postedTo = (member, field) => r => sumOf(postedBy(r).filter(p => p.member === member && p.field === field), p => p.amount);
-  const toSuppliers = postedTo('suppliers', 'due');
-  const toWorkers = postedTo('workers', 'paid');
-  const paidOut = db.payments.filter(r => r && r.type !== RECEIPT);
-  add(db.payments, sums.received, r => r.amount, r => r.type === RECEIPT);
+  const payee = payeeOf();
+  const paidOut = db.payments.filter(r => isObject(r) && r.type !== RECEIPT);
+  add(db.payments, sums.received, r => r.amount, r => isObject(r) && r.type === RECEIPT);
   add(db.purchases, sums.purchases, r => r.paid);
-  add(paidOut, sums.purchases, r => -toSuppliers(r));
-  add(paidOut, sums.wages, toWorkers);
-  // A worker's `paid` holds the posted payments too: only the rest counts by the worker's date.
-  const posted = new Map();
+  add(paidOut, sums.purchases, r => r.amount, r => payee(r)[0] === 'suppliers');
+  add(paidOut, sums.wages, r => r.amount, r => payee(r)[0] === 'workers');
+  // What the dated payments to each worker explain of the worker's typed `paid`.
+  const explained = new Map();
   for (const r of paidOut) {
-    for (const p of postedBy(r)) if (p.member === 'workers' && p.field === 'paid') posted.set(p.id, (posted.get(p.id) || 0) + p.amount);
+    const [member, worker] = payee(r);
+    if (member === 'workers' && dated(r)) explained.set(worker, (explained.get(worker) || 0) + num(r.amount));
   }
-  add(db.workers, sums.wages, w => num(w.paid) - (posted.get(w.id) || 0));
+  add(db.workers, sums.wages, w => Math.max(0, num(w.paid) - (explained.get(w) || 0)));
   add(db.expenses, sums.expenses, r => r.amount);
   return { months, ...sums };
+}
+
+// A finder of whom a payment made pays: ['suppliers' or 'workers', the record], or [] for no one.
+function payeeOf() {
+  const supplier = partyFinder(db, 'suppliers');
+  const worker = partyFinder(db, 'workers');
+  const byId = member => new Map(db[member].filter(isObject).map(r => [r.id, r]).reverse());
+  const ids = { suppliers: byId('suppliers'), workers: byId('workers') };
+  return r => {
+    const to = postedBy(r).find(p => (p.member === 'suppliers' && p.field === 'due') || (p.member === 'workers' && p.field === 'paid'));
+    if (to) return ids[to.member].has(to.id) ? [to.member, ids[to.member].get(to.id)] : [to.member, null];
+    const s = supplier(r.party);
+    if (s) return ['suppliers', s];
+    const w = worker(r.party, r.project);
+    return w ? ['workers', w] : [];
+  };
 }
 
 // The figures behind the month chart of the last draw, for the chart drawn after it.
