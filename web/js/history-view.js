@@ -40,6 +40,9 @@ function momentText(time) {
 // A field's value in the history: what an entry posted as one line per record and field (collection,
 // record id, field, amount with its sign); any other value as stored.
 function valueText(key, v) {
+  if (key === 'lines' && Array.isArray(v)) {
+    return v.filter(isObject).map(l => `${shown(l.item)}: ${shown(l.qty)} ${shown(l.unit)} × ${shown(l.rate)}`).join('<br>');
+  }
   if (key !== 'posted' || !Array.isArray(v)) return shown(v);
   if (!v.length) return esc(tr('postedNothing'));
   return v.filter(isObject).map(p => `${esc(collectionLabel(p.member))} ${shown(p.id)} ${esc(fieldLabel(p.field))} ` +

@@ -2,6 +2,7 @@
 
 import { lang } from './state.js';
 import { own } from './util.js';
+import { BILL_WORDS } from './words/bills.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -105,6 +106,9 @@ const T = {
     noWages: 'No attendance or wage payment in this period'
   }
 };
+
+Object.assign(T.bn, BILL_WORDS.bn);
+Object.assign(T.en, BILL_WORDS.en);
 
 export function tr(key) {
   const table = own(T, lang) ? T[lang] : T.bn;

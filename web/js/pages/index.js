@@ -1,5 +1,7 @@
 // The pages of the application: what draws each one and the handlers of their elements.
 
+import { billModal } from '../bill-form.js';
+import { printBill } from '../bill-print.js';
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
@@ -10,6 +12,7 @@ import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
+import { billById, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
@@ -62,12 +65,21 @@ const BINDINGS = [
   ['.mark', 'click', e => markButton(e.currentTarget)],
   ['#attRows', 'keydown', e => registerKey(e)],
   ['#markAll', 'click', () => markAllPresent()],
-  ['#wageSheet', 'click', () => openWageSheet()]
+  ['#wageSheet', 'click', () => openWageSheet()],
+  ['#newBill', 'click', () => billModal()],
+  ['.editBill', 'click', e => billModal(billById(e.currentTarget.dataset.id))],
+  ['.delBill', 'click', e => deleteBill(e.currentTarget.dataset.id)],
+  ['.billPrint', 'click', e => printBill(billById(e.currentTarget.dataset.id))],
+  ['#billSearch', 'input', () => filterBills()],
+  ['#billsPeriod', 'change', () => chooseBillsPeriod()],
+  ['#billsMonth', 'input', () => filterBills()],
+  ['#billsFrom', 'input', () => filterBills()],
+  ['#billsTo', 'input', () => filterBills()]
 ];
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, materials, purchase, workers, attendance,
+  dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance,
   suppliers, payments, dues, expenses, reports, backup, settings
 };
 
