@@ -1,5 +1,6 @@
 // The quick-add form of the ledgers: adding, correcting and deleting an entry.
 
+import { billSelect, followBillChoice, withBill } from './bill-choice.js';
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
 import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
@@ -19,7 +20,7 @@ const defs = {
     ['daily', 'number'], ['present', 'number'], ['paid', 'number'], ['due', 'number']],
   suppliers: [['name', 'text'], ['phone', 'text'], ['category', 'text'], ['due', 'number']],
   payments: [['project', 'text'], ['type', 'choice'], ['party', 'text'], ['amount', 'number'],
-    ['method', 'text'], ['note', 'text']],
+    ['method', 'text'], ['note', 'text'], ['bill', 'bill']],
   expenses: [['project', 'text'], ['category', 'text'], ['note', 'text'], ['amount', 'number']]
 };
 
@@ -55,6 +56,7 @@ export function simpleModal(type, rec, preset) {
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
   postHint(type, fields);
+  if (type === 'payments') followBillChoice(rec, preset);
   $('#simpleForm').onsubmit = e => {
     e.preventDefault();
     if (rec) replaceEntry(type, fields, rec); else addRecord(type, fields);
@@ -77,10 +79,11 @@ function formRecord(type, fields, rec) {
   if (date || !rec) record.date = date;
   fields.forEach(([key, kind]) => {
     const text = $('#f_' + key).value;
-    record[key] = kind === 'number' ? toNum(text) : text;
+    if (kind !== 'bill') record[key] = kind === 'number' ? toNum(text) : text;
   });
   if (TOTALLED.includes(type)) record.total = num(record.qty) * num(record.rate);
-  return rec ? Object.assign({}, rec, record) : record;
+  const result = rec ? Object.assign({}, rec, record) : record;
+  return type === 'payments' ? withBill(result) : result;
 }
 
 // Appends the record the quick-add form describes, posts it and saves both. When storage refuses, the
@@ -126,6 +129,7 @@ function entryPlace(list, rec) {
 // payment's type is a choice of the two texts (and keeps any other stored text); names offer the
 // existing ones as the user types.
 function fieldInput(key, kind, rec, preset) {
+  if (kind === 'bill') return billSelect();
   const filled = rec || (preset && own(preset, key));
   const stored = rec ? rec[key] : filled ? preset[key] : undefined;
   if (kind === 'choice') {

@@ -3,6 +3,7 @@
 import { csvNumber, csvText, saveFile } from './csv.js';
 import { bx, tr } from './i18n.js';
 import { LEDGERS, shownEntries } from './pages/ledgers.js';
+import { billCsv } from './pages/bills.js';
 import { catName, shownMaterials } from './pages/materials.js';
 import { shownProjects } from './pages/projects.js';
 import { page } from './state.js';
@@ -28,6 +29,7 @@ function shownTable() {
   if (own(LEDGERS, page)) return [LEDGERS[page].columns().flatMap(c => c.csv), shownEntries()];
   if (page === 'projects') return [PROJECT_CSV(), shownProjects()];
   if (page === 'materials') return [MATERIAL_CSV(), shownMaterials()];
+  if (page === 'bills') return billCsv();
   return null;
 }
 

@@ -41,6 +41,9 @@ function momentText(time) {
 // record id, field, amount with its sign); a list of records (a cheque's steps) one line each; any other
 // value as stored.
 function valueText(key, v) {
+  if (key === 'lines' && Array.isArray(v)) {
+    return v.filter(isObject).map(l => `${shown(l.item)}: ${shown(l.qty)} ${shown(l.unit)} × ${shown(l.rate)}`).join('<br>');
+  }
   if (key !== 'posted' && Array.isArray(v) && v.length && v.every(isObject)) return v.map(o => Object.values(o).map(shown).join(' ')).join('<br>');
   if (key !== 'posted' || !Array.isArray(v)) return shown(v);
   if (!v.length) return esc(tr('postedNothing'));

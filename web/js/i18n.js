@@ -5,6 +5,7 @@ import { own } from './util.js';
 import { CHEQUE_WORDS } from './words/cheques.js';
 import OLD_ENTRIES from './words/old-entries.js';
 import OWN_BOOKS from './words/own-books.js';
+import { BILL_WORDS } from './words/bills.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -109,7 +110,7 @@ const T = {
   }
 };
 
-for (const words of [CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS]) {
+for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS]) {
   Object.assign(T.bn, words.bn);
   Object.assign(T.en, words.en);
 }

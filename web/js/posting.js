@@ -94,7 +94,8 @@ export function namedRecords(books, type, entry) {
 }
 
 // What an entry of `type` posts, as [{ member, id, field, amount }]: the one rule of the books.
-// - a receipt: the project's `received` and the client's `paid` rise, the client's `due` falls;
+// - a receipt: the project's `received` and the client's `paid` rise, the client's `due` falls; a
+//   receipt for a bill (`bill`, the bill's id) also raises that bill's `received`;
 // - a payment made: a supplier's `due` falls, or a worker's `paid` rises and `due` falls;
 // - a purchase: the supplier's `due` rises by `total` − `paid`, the material's `qty` by `qty`;
 // - an attendance mark: the worker's `present` rises by its days and `due` by as many daily wages;
@@ -111,6 +112,7 @@ export function postingsOf(books, type, entry) {
       add('projects', first[1], 'received', amount);
       add('clients', second[1], 'paid', amount);
       add('clients', second[1], 'due', -amount);
+      if (entry.bill) add('bills', byId(books.bills, entry.bill), 'received', amount);
     } else if (first[0] === 'suppliers') {
       add('suppliers', first[1], 'due', -amount);
     } else if (first[0] === 'workers') {

@@ -83,9 +83,12 @@ function writeReport(win, f, defs, pictures) {
   const figures = [
     ['totalReceived', f.received], ['purchaseCost', f.purchaseCost], ['laborCost', f.labour],
     ['expenseCost', f.other], ['profit', f.profit], ['inventoryValue', f.stock]
-  ].map(([key, n]) => [[esc(tr(key))], amount(n)]);
-  const lines = f.lines.map(({ project: p, received, bought, spent }) =>
-    [[esc(projectName(p))], amount(received), amount(bought), amount(spent), [shown(p.progress) + '%', true]]);
+  ].concat(f.billed || f.taxAtSource ? [['billed', f.billed], ['taxAtSource', f.taxAtSource]] : [])
+    .map(([key, n]) => [[esc(tr(key))], amount(n)]);
+  const withBills = f.lines.some(l => l.billed || l.tax);
+  const lines = f.lines.map(({ project: p, received, bought, spent, billed, tax }) =>
+    [[esc(projectName(p))], amount(received), amount(bought), amount(spent)]
+      .concat(withBills ? [amount(billed), amount(tax)] : []).concat([[shown(p.progress) + '%', true]]));
   const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
   const chosen = reportPeriod();
   const period = chosen.period === 'all' ? '' : `<br>${esc(periodText(chosen))}`;
@@ -97,7 +100,8 @@ function writeReport(win, f, defs, pictures) {
       `${period}<br>${today()}`) +
     table(null, figures) + charts +
     `<h3>${esc(bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view'))}</h3>` +
-    table([tr('project'), tr('received'), tr('purchase'), tr('expenses'), tr('progress')], lines) +
+    table([tr('project'), tr('received'), tr('purchase'), tr('expenses')]
+      .concat(withBills ? [tr('billed'), tr('taxAtSource')] : []).concat([tr('progress')]), lines) +
     `<h3>${esc(tr('clientDue'))}</h3>` +
     table([tr('client'), tr('project'), tr('due')], dues) +
     '<script>window.print()<\/script></body></html>');

@@ -11,7 +11,7 @@ import { fitColumns } from './tables.js';
 import { $, $$, esc } from './util.js';
 
 const navs = [
-  ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['materials', '◫'],
+  ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['bills', '▨'], ['materials', '◫'],
   ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['cheques', '▭'], ['expenses', '−'],
   ['reports', '▥'], ['backup', '↻'], ['settings', '⚙']
 ];

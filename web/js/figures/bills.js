@@ -1,7 +1,7 @@
 // Running bills: their amounts, status and what is outstanding of them. Pure functions over the bill
 // records and the books given; every page, print and CSV that shows a bill's figure calls these.
 
-import { nameKey, partyFinder, projectNamed } from '../posting.js';
+import { RECEIPT, nameKey, partyFinder, postedBy, projectNamed } from '../posting.js';
 import { num } from '../util.js';
 
 // The books' bills; books written before bills existed have none.
@@ -21,13 +21,20 @@ export function lineAmount(line) {
 
 // The figures of a bill from its lines, rates (percent of the gross) and the advance recovered:
 // { gross, retention, ait, vat, advance, net }; each deduction rounded to whole taka.
+// The gross is kept to the paisa, so that fractional quantities leave no binary residue (0.1 × 3).
 export function billAmounts({ lines = [], retentionRate = 0, aitRate = 0, vatRate = 0, advance = 0 }) {
-  const gross = lines.reduce((sum, line) => sum + lineAmount(line), 0);
+  const gross = Math.round(lines.reduce((sum, line) => sum + lineAmount(line), 0) * 100) / 100;
   const retention = deduction(gross, retentionRate);
   const ait = deduction(gross, aitRate);
   const vat = deduction(gross, vatRate);
   const recovered = Math.round(num(advance));
-  return { gross, retention, ait, vat, advance: recovered, net: gross - retention - recovered - ait - vat };
+  const net = Math.round((gross - retention - recovered - ait - vat) * 100) / 100;
+  return { gross, retention, ait, vat, advance: recovered, net };
+}
+
+// What the client keeps back of the bill's gross: retention, advance recovered, AIT and VAT.
+export function billDeductions(bill) {
+  return num(bill.retention) + num(bill.advance) + num(bill.ait) + num(bill.vat);
 }
 
 // 'open' while received < net; 'retention' while only the retention is outstanding; then 'settled'.
@@ -110,4 +117,62 @@ export function billTotals(bills) {
     totals.vat += num(b.vat);
   }
   return totals;
+}
+
+// The outstanding of every bill in the books: the dashboard's open bills.
+export function openBillsTotal(books) {
+  return billTotals(billList(books)).outstanding;
+}
+
+// The bills of each client record, oldest first, with their sums: client → { bills, outstanding,
+// retentionHeld, gross }. One pass over the bills.
+export function clientBillFigures(books) {
+  const owners = billClients(books);
+  const byClient = new Map();
+  for (const [bill, client] of owners) {
+    if (!client) continue;
+    if (!byClient.has(client)) byClient.set(client, []);
+    byClient.get(client).push(bill);
+  }
+  const figures = new Map();
+  for (const [client, bills] of byClient) {
+    bills.sort((a, b) => String(a.date ?? '').localeCompare(String(b.date ?? '')) || num(a.no) - num(b.no));
+    const t = billTotals(bills);
+    figures.set(client, { bills, outstanding: t.outstanding, retentionHeld: t.retentionHeld, gross: t.gross });
+  }
+  return figures;
+}
+
+// The client's bills that are not settled, oldest first: what a receipt of the client may settle.
+export function unsettledBills(books, client) {
+  return client ? clientBills(books, client).filter(b => billStatus(b) !== 'settled') : [];
+}
+
+// The bill a new receipt of `client` for the project named `projectText` settles unless the user
+// chooses another: the oldest open bill of that client and project; undefined when there is none.
+export function defaultBill(books, client, projectText) {
+  const project = projectNamed(books, projectText);
+  const key = nameKey(projectText);
+  if (!key) return undefined;
+  return unsettledBills(books, client).find(b => billStatus(b) === 'open' &&
+    (project ? billOfProject(b, project) : nameKey(b.project) === key));
+}
+
+// The receipts that posted to the bill `bill` (by its id), in stored order.
+export function settlingReceipts(books, bill) {
+  return (Array.isArray(books.payments) ? books.payments : []).filter(p => p && p.type === RECEIPT &&
+    postedBy(p).some(x => x.member === 'bills' && x.id === bill.id));
+}
+
+// Sums of `bills` per project text: project → { gross, tax } (tax: AIT + VAT deducted at source).
+export function billSumsByProject(bills) {
+  const sums = new Map();
+  for (const b of bills) {
+    const key = nameKey(b.project);
+    const sum = sums.get(key) || { gross: 0, tax: 0 };
+    sum.gross += num(b.gross);
+    sum.tax += num(b.ait) + num(b.vat);
+    sums.set(key, sum);
+  }
+  return sums;
 }

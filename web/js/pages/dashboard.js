@@ -1,6 +1,7 @@
 // The dashboard: the day's overview of the business.
 
 import { chartBlock, drawCharts, monthName } from '../charts.js';
+import { billList, openBillsTotal } from '../figures/bills.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { bx, tr } from '../i18n.js';
 import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
@@ -137,6 +138,7 @@ export function dash() {
     stat(esc(tr('totalReceived')), money(received), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
     stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
+    (billList(db).length ? stat(esc(tr('openBills')), money(openBillsTotal(db)), esc(tr('billsOutstanding'))) : '') +
     '</div>' + chequeReminderPanel(day) + monthBlock(drawnMonths) + '<div class="grid2">' +
     `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +

@@ -1,6 +1,7 @@
 // The dues page: who owes us (clients), whom we owe (suppliers and workers), each side's total, a
 // statement for every row and a payment reminder for every client.
 
+import { billOutstanding, billStatus, clientBillFigures } from '../figures/bills.js';
 import { bx, tr } from '../i18n.js';
 import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
@@ -39,12 +40,28 @@ function statementButton(member, at) {
   return `<button type="button" class="ghost statement" data-member="${member}" data-at="${at}">${esc(tr('statement'))}</button>`;
 }
 
-// A dues table: the name, then the due (in view on a narrow window), then the rest; the total under the due.
+// A dues table: the name, then the due (in view on a narrow window), then the rest; the totals (markup,
+// one or more) under the due and the columns after it.
 function duesTable(heads, rows, total) {
+  const totals = [].concat(total);
   return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
     `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
-    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === 0 ? total : ''}</td>`).join('')}` +
+    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${totals[i] ?? ''}</td>`).join('')}` +
     '<td class="actions"></td></tr></tfoot></table>';
+}
+
+// What each client owes us, largest first, each with its place in db.clients: a client with bills
+// owes its bills' outstanding (net − received of each, never below 0) and holds back the retention not
+// yet received, apart from the rest of its contract (contract − gross billed); a client without bills
+// owes its due. Clients owing nothing and holding no retention are left out.
+export function clientDues(books) {
+  const billed = clientBillFigures(books);
+  return books.clients.map((r, at) => {
+    const f = billed.get(r);
+    return f
+      ? { r, at, f, due: f.outstanding, retention: f.retentionHeld, unbilled: Math.max(0, num(r.contract) - f.gross) }
+      : { r, at, f: null, due: num(r.due), retention: 0, unbilled: null };
+  }).filter(x => x.due > 0 || x.retention > 0).sort((a, b) => b.due - a.due);
 }
 
 
@@ -56,14 +73,19 @@ function bnCount(n) {
 export function dues() {
   const day = today();
   const last = lastReceipts(db);
-  const clients = owing(db, 'clients');
+  const clients = clientDues(db);
   const ours = owing(db, 'suppliers').concat(owing(db, 'workers')).sort((a, b) => num(b.r.due) - num(a.r.due));
-  const owedUs = clients.reduce((s, x) => s + num(x.r.due), 0);
+  const owedUs = clients.reduce((s, x) => s + x.due, 0);
+  // The bill columns show when any client has bills.
+  const billing = clients.some(x => x.f);
+  const held = clients.reduce((s, x) => s + x.retention, 0);
+  const rest = clients.reduce((s, x) => s + num(x.unbilled), 0);
   const weOwe = ours.reduce((s, x) => s + num(x.r.due), 0);
-  const clientRows = clients.map(({ r, at }) => {
+  const clientRows = clients.map(({ r, at, f, due, retention, unbilled }) => {
     const date = last.get(r);
     const since = date ? daysBetween(date, day) : null;
-    return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
+    const billCells = billing ? `<td>${f ? money(retention) : ''}</td><td>${f ? money(unbilled) : ''}</td>` : '';
+    return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(due)}</td>${billCells}<td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
       `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
       `<td class="actions">${statementButton('clients', at)} ` +
       `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
@@ -78,9 +100,12 @@ export function dues() {
       `${clients.length} ${clients.length === 1 ? 'client' : 'clients'}`))) +
     stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
+    (billing ? stat(esc(tr('retentionHeld')), money(held), esc(tr('bills'))) : '') +
     '</div>' +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
-    (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
+    (clients.length ? duesTable([tr('name'), tr('due')].concat(billing ? [tr('retentionHeld'), tr('unbilled')] : [])
+      .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clientRows,
+    [money(owedUs)].concat(billing ? [money(held), money(rest)] : [])) : none) +
     '</div></div>' +
     `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
     (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ourRows, money(weOwe)) : none) +
@@ -88,8 +113,11 @@ export function dues() {
 }
 
 // The reminder to the client: a short, polite text in the current language with the amount in its
-// digits and the business name and phone from the settings.
-export function reminderText(client, settings, language) {
+// digits and the business name and phone from the settings. With `bills` (the client's bills, oldest
+// first) it asks for their outstanding and names the open bills by number and date; when none is open,
+// for the retention they hold.
+export function reminderText(client, settings, language, bills = []) {
+  if (bills.length) return billReminderText(client, settings, language, bills);
   const amount = money(client.due, language === 'en' ? 'en' : 'bn');
   const name = String(client.name ?? '').trim();
   const company = String(settings.company ?? '').trim();
@@ -97,6 +125,29 @@ export function reminderText(client, settings, language) {
   return language === 'en'
     ? `Dear ${name}, a gentle reminder that ${amount} is due to ${company}. We would be grateful if you could pay at your convenience. Thank you. ${company}${phone ? ', ' + phone : ''}`
     : `প্রিয় ${name}, ${company}-এর কাছে আপনার বকেয়া ${amount}। সুবিধামতো সময়ে পরিশোধ করার বিনীত অনুরোধ রইল। ধন্যবাদ। ${company}${phone ? ', ' + phone : ''}`;
+}
+
+function billReminderText(client, settings, language, bills) {
+  const en = language === 'en';
+  const open = bills.filter(b => billStatus(b) === 'open');
+  const named = open.length ? open : bills.filter(b => billStatus(b) === 'retention');
+  const sum = open.length ? open.reduce((s, b) => s + billOutstanding(b), 0)
+    : named.reduce((s, b) => s + Math.max(0, num(b.net) + num(b.retention) - num(b.received)), 0);
+  const amount = money(sum, en ? 'en' : 'bn');
+  const digits = n => (en ? String(n) : new Intl.NumberFormat('bn-BD', { useGrouping: false }).format(num(n)));
+  const list = named.map(b => (en ? `No. ${digits(b.no)} of ${b.date}` : `নং ${digits(b.no)} (${b.date})`)).join(', ');
+  const name = String(client.name ?? '').trim();
+  const company = String(settings.company ?? '').trim();
+  const phone = String(settings.phone ?? '').trim();
+  const sign = `${company}${phone ? ', ' + phone : ''}`;
+  if (open.length) {
+    return en
+      ? `Dear ${name}, a gentle reminder that ${amount} is due to ${company} on running bill${open.length > 1 ? 's' : ''} ${list}. We would be grateful if you could pay at your convenience. Thank you. ${sign}`
+      : `প্রিয় ${name}, ${company}-এর চলতি বিল ${list} বাবদ আপনার বকেয়া ${amount}। সুবিধামতো সময়ে পরিশোধ করার বিনীত অনুরোধ রইল। ধন্যবাদ। ${sign}`;
+  }
+  return en
+    ? `Dear ${name}, a gentle reminder that the retention of ${amount} on bill${named.length > 1 ? 's' : ''} ${list} is held with you for ${company}. We would be grateful if you could release it once the work is handed over. Thank you. ${sign}`
+    : `প্রিয় ${name}, ${company}-এর বিল ${list} বাবদ আপনার কাছে জামানত ${amount} রয়েছে। কাজ হস্তান্তরের পর তা পরিশোধ করার বিনীত অনুরোধ রইল। ধন্যবাদ। ${sign}`;
 }
 
 // A phone number for sms: and tel: links: digits with an optional leading +; '' when none.
@@ -110,7 +161,8 @@ export function dialable(phone) {
 export function showReminder(at) {
   const client = db.clients[Number(at)];
   if (!client) return;
-  const text = reminderText(client, db.settings, lang);
+  const billed = clientBillFigures(db).get(client);
+  const text = reminderText(client, db.settings, lang, billed ? billed.bills : []);
   const phone = dialable(client.phone);
   modal(`<div class="modalhead"><h3>${esc(tr('reminder'))}: ${esc(client.name)}</h3><button type="button" class="close">×</button></div>` +
     `<textarea id="reminderText" class="remindertext" rows="5" readonly>${esc(text)}</textarea>` +

@@ -1,5 +1,7 @@
 // The pages of the application: what draws each one and the handlers of their elements.
 
+import { billModal } from '../bill-form.js';
+import { printBill } from '../bill-print.js';
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
@@ -12,6 +14,7 @@ import { chequeModal } from '../cheque-form.js';
 import { chequeClick, cheques, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
 import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
+import { billById, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
@@ -72,12 +75,21 @@ const BINDINGS = [
   ['#chequeMonth', 'input', () => filterCheques()],
   ['#chequeFrom', 'input', () => filterCheques()],
   ['#chequeTo', 'input', () => filterCheques()],
-  ['.chequeopen', 'click', e => openCheque(e.currentTarget.dataset.id)]
+  ['.chequeopen', 'click', e => openCheque(e.currentTarget.dataset.id)],
+  ['#newBill', 'click', () => billModal()],
+  ['.editBill', 'click', e => billModal(billById(e.currentTarget.dataset.id))],
+  ['.delBill', 'click', e => deleteBill(e.currentTarget.dataset.id)],
+  ['.billPrint', 'click', e => printBill(billById(e.currentTarget.dataset.id))],
+  ['#billSearch', 'input', () => filterBills()],
+  ['#billsPeriod', 'change', () => chooseBillsPeriod()],
+  ['#billsMonth', 'input', () => filterBills()],
+  ['#billsFrom', 'input', () => filterBills()],
+  ['#billsTo', 'input', () => filterBills()]
 ];
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, materials, purchase, workers, attendance,
+  dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance,
   suppliers, payments, dues, cheques, expenses, reports, backup, settings
 };
 

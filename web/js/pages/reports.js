@@ -2,9 +2,10 @@
 // chosen above them.
 
 import { drawCharts } from '../charts.js';
+import { billList, billSumsByProject, billTotals } from '../figures/bills.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
-import { RECEIPT, receivedTotal } from '../posting.js';
+import { RECEIPT, nameKey, receivedTotal } from '../posting.js';
 import { reportChartBlocks, reportChartDefs } from '../report-charts.js';
 import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
@@ -54,7 +55,17 @@ export function reportFigures(inPeriod = null) {
     byCategory.set(name, (byCategory.get(name) || 0) + num(e.amount));
   }
   const categories = [...byCategory].sort((a, b) => b[1] - a[1]);
-  return { purchaseCost, labour, other, received, profit, stock, lines, categories };
+  // Bills dated in the period: their gross (billed) and the AIT and VAT deducted at source, per project too.
+  const bills = dated(billList(db));
+  const billSums = billTotals(bills);
+  const perProject = billSumsByProject(bills);
+  for (const line of lines) {
+    const keys = new Set([nameKey(line.project.nameBn), nameKey(line.project.nameEn)].filter(Boolean));
+    const sums = [...keys].map(k => perProject.get(k)).filter(Boolean);
+    line.billed = sumOf(sums, x => x.gross);
+    line.tax = sumOf(sums, x => x.tax);
+  }
+  return { purchaseCost, labour, other, received, profit, stock, lines, categories, billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat };
 }
 
 // The period the report shows, kept while the application runs.
@@ -89,10 +100,11 @@ export function drawReportCharts() {
 export function reports() {
   const f = drawnFigures = chosenFigures();
   const { purchaseCost, labour, other, received, profit, stock, lines } = f;
-  const projectLines = lines.map(({ project: p, received: got, bought, spent }) =>
+  const projectLines = lines.map(({ project: p, received: got, bought, spent, billed, tax }) =>
     '<div class="alert"><div style="flex:1">' +
     `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(got)} • ` +
-    `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}</small></div>` +
+    `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}` +
+    (billed || tax ? ` • ${esc(tr('billed'))}: ${money(billed)} • ${esc(tr('taxAtSource'))}: ${money(tax)}` : '') + '</small></div>' +
     `<span class="pill">${shown(p.progress)}%</span></div>`);
   const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
 
@@ -105,6 +117,7 @@ export function reports() {
     stat(esc(tr('laborCost')), money(labour)) +
     stat(esc(tr('expenseCost')), money(other)) +
     stat(esc(tr('profit')), money(profit)) +
+    (f.billed || f.taxAtSource ? stat(esc(tr('billed')), money(f.billed)) + stat(esc(tr('taxAtSource')), money(f.taxAtSource)) : '') +
     '</div>' + reportChartBlocks(f) + '<div class="grid2">' +
     `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
     `<div class="alerts">${projectLines.join('')}</div></div>` +

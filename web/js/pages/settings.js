@@ -5,7 +5,10 @@ import { saveChanges } from '../db.js';
 import { bx, tr } from '../i18n.js';
 import { pageHead } from '../shell.js';
 import { db } from '../state.js';
-import { $, esc } from '../util.js';
+import { $, esc, num, shown, toNum } from '../util.js';
+
+// The rates that bills deduct at source by default, in percent of the gross: field id and setting.
+const RATES = [['setRetentionRate', 'retentionRate'], ['setAitRate', 'aitRate'], ['setVatRate', 'vatRate']];
 
 export function settings() {
   const s = db.settings;
@@ -15,6 +18,8 @@ export function settings() {
     '<div class="panel"><div class="formgrid">' +
     field('setCompany', 'company', s.company) + field('setPhone', 'phone', s.phone) +
     field('setAddress', 'address', s.address) + field('setLicense', 'license', s.license) +
+    RATES.map(([id, key]) => `<div class="field"><label for="${id}">${esc(tr(key))}</label>` +
+      `<input id="${id}" type="number" min="0" max="100" step="any" value="${shown(num(s[key]))}"></div>`).join('') +
     '</div><div class="toolbar" style="margin-top:12px">' +
     `<button type="button" id="saveSettings" class="primary">${esc(tr('save'))}</button>` +
     `<a class="ghost" style="text-decoration:none" href="${esc(CFG.desktopDownload)}">${esc(tr('downloadDesktop'))}</a>` +
@@ -24,14 +29,21 @@ export function settings() {
     '</div></div>';
 }
 
-// Replaces the business settings with the four fields as typed.
+// Replaces the business settings with the four fields as typed and the three rates (empty is 0). A rate
+// that is no number from 0 to 100 is refused with a message and nothing is saved.
 export async function saveSettings() {
   const before = db.settings;
+  const rates = RATES.map(([id, key]) => [key, $('#' + id).value.trim() === '' ? 0 : toNum($('#' + id).value)]);
+  if (rates.some(([, r]) => !(r >= 0 && r <= 100))) {
+    alert(tr('ratesSaved'));
+    return;
+  }
   db.settings = {
     company: $('#setCompany').value,
     phone: $('#setPhone').value,
     address: $('#setAddress').value,
-    license: $('#setLicense').value
+    license: $('#setLicense').value,
+    ...Object.fromEntries(rates)
   };
   if (await saveChanges([{ member: 'settings', before, after: db.settings }])) alert('Saved');
 }

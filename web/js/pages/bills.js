@@ -1,0 +1,135 @@
+// The bills page: every running bill, newest first, with its figures and status; the search and period
+// choice of the ledgers, and totals over the bills shown.
+
+import { csvNumber } from '../csv.js';
+import { billDeductions, billList, billStatus, billTotals, settlingReceipts } from '../figures/bills.js';
+import { historyEntry, saveWithHistory } from '../db.js';
+import { bx, tr } from '../i18n.js';
+import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
+import { changeSet } from '../posting.js';
+import { pageHead, render } from '../shell.js';
+import { db } from '../state.js';
+import { rowGroups, tableTools } from '../tables.js';
+import { $, $$, esc, money, num, shown } from '../util.js';
+
+// The bill statuses and the class of their mark.
+const STATUS_CLASS = { open: 'low', retention: 'hold', settled: 'ok' };
+
+export function statusMark(bill) {
+  const status = billStatus(bill);
+  return `<span class="status ${STATUS_CLASS[status]}">${esc(tr('status_' + status))}</span>`;
+}
+
+// The columns of the bills table: header, cell markup, CSV cells and, for money, the totals cell.
+function billColumns() {
+  const moneyColumn = (head, value, total) => ({ head, cell: b => money(value(b)), csv: [[head, value]], total });
+  return [
+    { head: tr('project'), cell: b => shown(b.project), csv: [[tr('project'), b => b.project]] },
+    { head: tr('client'), cell: b => shown(b.client), csv: [[tr('client'), b => b.client]] },
+    {
+      head: tr('billNo'), cell: b => shown(b.no) + (b.final ? ` <span class="pill">${esc(tr('finalBill'))}</span>` : ''),
+      csv: [[tr('billNo'), b => csvNumber(b.no)], [tr('finalBill'), b => (b.final ? tr('finalBill') : '')]]
+    },
+    { head: tr('date'), cell: b => shown(b.date), csv: [[tr('date'), b => b.date]] },
+    moneyColumn(tr('gross'), b => num(b.gross), t => t.gross),
+    moneyColumn(tr('deductions'), billDeductions, t => t.gross - t.net),
+    moneyColumn(tr('net'), b => num(b.net), t => t.net),
+    moneyColumn(tr('received'), b => num(b.received), t => t.received),
+    { head: tr('status'), cell: statusMark, csv: [[tr('status'), b => tr('status_' + billStatus(b))]] }
+  ];
+}
+
+// The bills newest first (by date, then running number), each with its place in db.bills.
+function newestFirst() {
+  return billList(db).map((b, at) => ({ b, at }))
+    .sort((x, y) => String(y.b.date ?? '').localeCompare(String(x.b.date ?? '')) || num(y.b.no) - num(x.b.no));
+}
+
+function billRow(columns, b, at) {
+  const id = esc(b.id);
+  return `<tr data-at="${at}" data-date="${esc(b.date)}">` + columns.map(c => `<td>${c.cell(b)}</td>`).join('') +
+    `<td class="actions"><button type="button" class="ghost billPrint" data-id="${id}">🖨 ${esc(tr('print'))}</button> ` +
+    `<button type="button" class="ghost editBill" data-id="${id}">${esc(tr('edit'))}</button> ` +
+    `<button type="button" class="danger delBill" data-id="${id}">${esc(tr('delete'))}</button></td></tr>`;
+}
+
+// The totals row over `bills`: the money columns summed (billTotals).
+function totalsRow(columns, bills) {
+  const t = billTotals(bills);
+  return '<tr class="totals">' + columns.map((c, i) => `<td>${c.total ? money(c.total(t)) : i === 0 ? esc(tr('total')) : ''}</td>`).join('') +
+    '<td class="actions"></td></tr>';
+}
+
+export function bills() {
+  const columns = billColumns();
+  const list = newestFirst();
+  const table = '<table class="rows billtable"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
+    `<th>${esc(tr('action'))}</th></tr></thead>` + rowGroups(list.map(({ b, at }) => billRow(columns, b, at))) +
+    `<tfoot>${totalsRow(columns, list.map(x => x.b))}</tfoot></table>`;
+  return pageHead(esc(tr('bills')), esc(tr('billsSub')),
+    `<button type="button" id="newBill" class="primary">＋ ${esc(tr('newBill'))}</button>` + tableTools()) +
+    '<div class="toolbar ledgerfilters">' +
+    `<input id="billSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` + periodFields('bills') + '</div>' +
+    `<div class="panel tablewrap">${list.length ? table : `<div class="notice">${esc(tr('noBills'))}</div>`}</div>`;
+}
+
+// Each row's search text: its cells but the buttons, lower-cased, made on first use.
+const rowTexts = new WeakMap();
+
+function rowText(row) {
+  let text = rowTexts.get(row);
+  if (text === undefined) {
+    text = Array.from(row.cells, c => (c.classList.contains('actions') ? '' : c.textContent)).join('\n').toLowerCase();
+    rowTexts.set(row, text);
+  }
+  return text;
+}
+
+export function chooseBillsPeriod() {
+  showPeriodFields('bills');
+  filterBills();
+}
+
+// Narrows the bills by the search text and the period, hiding rows in place; the totals follow.
+export function filterBills() {
+  const q = $('#billSearch').value.toLowerCase();
+  const inPeriod = periodTest(readPeriod('bills')) || (() => true);
+  $$('#main tbody tr[data-at]').forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+  const foot = $('#main tfoot');
+  if (foot) foot.innerHTML = totalsRow(billColumns(), shownBills());
+}
+
+// The bills of the rows shown, newest first; the CSV export writes these.
+export function shownBills() {
+  const list = billList(db);
+  return $$('#main tbody tr[data-at]').filter(row => !row.classList.contains('hidden')).map(row => list[Number(row.dataset.at)]);
+}
+
+export function billCsv() {
+  return [billColumns().flatMap(c => c.csv), shownBills()];
+}
+
+export function billById(id) {
+  return billList(db).find(b => b.id === id);
+}
+
+// Deletes the bill after asking; a bill that receipts settled (or that holds money received) is
+// refused with a message naming those receipts, and nothing changes.
+export async function deleteBill(id) {
+  const bill = billById(id);
+  if (!bill) return;
+  const receipts = settlingReceipts(db, bill);
+  if (receipts.length) {
+    const list = receipts.map(p => `${p.id} (${p.date ?? ''}, ${money(p.amount, bx('bn', 'en'))})`).join(', ');
+    alert(tr('billDeleteRefused').replace('{no}', bill.no).replace('{list}', list));
+    return;
+  }
+  if (num(bill.received) !== 0) {
+    alert(tr('billDeleteReceived').replace('{no}', bill.no).replace('{amount}', money(bill.received, bx('bn', 'en'))));
+    return;
+  }
+  if (!confirm('Delete entry?')) return;
+  const set = changeSet(db);
+  set.put('bills', bill, null);
+  if (await saveWithHistory([{ member: 'bills', before: bill, after: null }], [historyEntry('delete', 'bills', bill)], set.undo)) render();
+}
