@@ -138,10 +138,12 @@ test('a received cheque from the drawer to clearing: recorded and deposited it p
     posted: [
       { member: 'projects', id: 'PRJ-1', field: 'received', amount: 150000 },
       { member: 'clients', id: 'CLI-1', field: 'paid', amount: 150000 },
-      { member: 'clients', id: 'CLI-1', field: 'due', amount: -150000 }
+      { member: 'clients', id: 'CLI-1', field: 'due', amount: -150000 },
+      { member: 'bills', id: 'BIL-1', field: 'received', amount: 150000 }
     ]
   });
   assert.deepEqual([db.projects[0].received, db.clients[0].paid, db.clients[0].due], [350000, 350000, 650000]);
+  assert.equal(db.bills.find(b => b.id === 'BIL-1').received, 150000, 'the cleared cheque settles its bill');
   assert.deepEqual(db.history.map(h => [h.action, h.collection, h.after && h.after.status]),
     [['edit', 'cheques', 'deposited'], ['edit', 'cheques', 'cleared']], 'each step in the history');
   assert.deepEqual((await rowCells(page, rec.id)).slice(5, 6), ['Cleared 2026-12-22']);
