@@ -132,10 +132,9 @@ export function partyCheques(books, member, rec) {
 // Cheques in order of their date (undated first), then of the day they were received or given, stored
 // order within that.
 export function byDate(list) {
-  const key = c => String(c.date ?? '');
-  const got = c => String(c.got ?? '');
-  return list.map((c, i) => [c, i]).sort(([a, i], [b, j]) =>
-    (key(a) < key(b) ? -1 : key(a) > key(b) ? 1 : got(a) < got(b) ? -1 : got(a) > got(b) ? 1 : i - j)).map(([c]) => c);
+  const keyed = list.map((c, i) => ({ c, i, date: String(c.date ?? ''), got: String(c.got ?? '') }));
+  keyed.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : a.got < b.got ? -1 : a.got > b.got ? 1 : a.i - b.i));
+  return keyed.map(k => k.c);
 }
 
 // The date text `days` after the date text `day`.

@@ -17,10 +17,11 @@ const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
 // Rows drawn with the page; the rest follow in later tasks of MORE_ROWS, so a long register shows at
 // once and the page keeps answering while the rest is added.
-const FIRST_ROWS = 150;
+const FIRST_ROWS = 40;
 const MORE_ROWS = 1000;
 
-const count = n => new Intl.NumberFormat(lang === 'bn' ? 'bn-BD' : 'en-US').format(n);
+const COUNTS = { bn: new Intl.NumberFormat('bn-BD'), en: new Intl.NumberFormat('en-US') };
+const count = n => (lang === 'bn' ? COUNTS.bn : COUNTS.en).format(n);
 
 // "3 cheques", "1 cheque".
 const chequeCount = n => tr(n === 1 ? 'chequeCountOne' : 'chequeCount').replace('{n}', count(n));
@@ -35,7 +36,7 @@ export function statusText(c) {
 const STATUS_LOOK = { cleared: 'ok', bounced: 'low', cancelled: 'off', deposited: 'wait', hand: 'wait' };
 
 function statusMark(c) {
-  return `<span class="status ${own(STATUS_LOOK, c.status) ? STATUS_LOOK[c.status] : 'off'}">${esc(statusText(c))}</span>`;
+  return `<span class="status nw ${own(STATUS_LOOK, c.status) ? STATUS_LOOK[c.status] : 'off'}">${esc(statusText(c))}</span>`;
 }
 
 // The days from `day` to the cheque's date, in words: "in 5 days", "today", "3 days ago".
@@ -56,10 +57,12 @@ function stepButtons(c) {
     (c.status === 'cleared' ? '' : ` <button type="button" class="ghost chequeedit">${esc(tr('edit'))}</button>`);
 }
 
+// A cheque's row; amounts, dates, days and status keep to one line (class nw).
 function chequeRow(c, at) {
-  return `<tr data-at="${at}" data-id="${esc(c.id)}"><td>${esc(c.no)}</td><td>${esc(c.party)}</td><td>${money(c.amount)}</td>` +
-    `<td>${esc(c.date)}</td><td>${esc(daysText(c.date))}</td><td>${statusMark(c)}</td><td>${esc(c.bank)}</td>` +
-    `<td>${esc(c.project)}</td><td>${esc(c.got)}</td><td class="actions">${stepButtons(c)}</td></tr>`;
+  const nw = html => `<span class="nw">${html}</span>`;
+  return `<tr data-at="${at}" data-id="${esc(c.id)}"><td>${esc(c.no)}</td><td>${esc(c.party)}</td><td>${nw(money(c.amount))}</td>` +
+    `<td>${nw(esc(c.date))}</td><td>${nw(esc(daysText(c.date)))}</td><td>${statusMark(c)}</td><td>${esc(c.bank)}</td>` +
+    `<td>${esc(c.project)}</td><td>${nw(esc(c.got))}</td><td class="actions">${stepButtons(c)}</td></tr>`;
 }
 
 // A list of cheques (each with its place in the books' list) as a table: its first FIRST_ROWS rows and
@@ -72,7 +75,7 @@ function chequeTable(direction, list) {
     `<thead><tr>${heads.map(h => `<th>${esc(h)}</th>`).join('')}</tr></thead>` +
     rowGroups(list.slice(0, FIRST_ROWS).map(([c, at]) => chequeRow(c, at))) +
     `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td><td>${esc(chequeCount(list.length))}</td>` +
-    `<td>${money(total)}</td>${'<td></td>'.repeat(6)}<td class="actions"></td></tr></tfoot></table>` +
+    `<td><span class="nw">${money(total)}</span></td>${'<td></td>'.repeat(6)}<td class="actions"></td></tr></tfoot></table>` +
     (list.length ? '' : `<div class="notice">${esc(tr('noCheques'))}</div>`);
 }
 
