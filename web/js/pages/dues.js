@@ -7,6 +7,7 @@ import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
 import { rowGroups } from '../tables.js';
 import { $, esc, money, num, shown, today } from '../util.js';
+import { emptyState } from '../empty-state.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -78,7 +79,7 @@ export function dues() {
       `${clients.length} ${clients.length === 1 ? 'client' : 'clients'}`))) +
     stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
-    '</div>' +
+    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length ? '' : emptyState('dues')) +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
     '</div></div>' +
