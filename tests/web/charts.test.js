@@ -307,6 +307,71 @@ const showsColour = (page, id, rgb) => page.locator(`#${id}`).evaluate((canvas, 
   return false;
 }, rgb);
 
+// In the page: for each chart drawn, the contrast with its panel of each text colour it was given
+// (every axis label, the legend) and of the axis text as drawn: the ink pixels of each axis, past the
+// smoothed edges of the glyphs (the 75th percentile of their contrast).
+async function chartContrast(ids) {
+  const { Chart } = await import('/vendor/chart.js/chart.js');
+  const rgb = text => {
+    const probe = document.createElement('i');
+    probe.style.color = text;
+    document.body.append(probe);
+    const v = getComputedStyle(probe).color.match(/[\d.]+/g).map(Number);
+    probe.remove();
+    return v;
+  };
+  const f = v => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; };
+  const lum = ([r, g, b]) => 0.2126 * f(r) + 0.7152 * f(g) + 0.0722 * f(b);
+  const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+  const out = {};
+  for (const id of ids) {
+    const canvas = document.getElementById(id);
+    const chart = Chart.getChart(canvas);
+    const bg = rgb(getComputedStyle(canvas.closest('.panel')).backgroundColor);
+    const given = [];
+    for (const scale of Object.values(chart.scales)) {
+      scale.ticks.forEach((tick, index) => {
+        const c = scale.options.ticks.color;
+        given.push(typeof c === 'function' ? c({ index, tick, chart, scale }) : c);
+      });
+    }
+    if (chart.options.plugins.legend.display) given.push(chart.options.plugins.legend.labels.color);
+    const drawn = Object.values(chart.scales).map(s => {
+      // The labels only: the 10 px beside the chart area hold the axis line and tick marks.
+      const edge = { bottom: [0, 10, 0, 0], left: [0, 0, -10, 0], top: [0, 0, 0, -10], right: [10, 0, 0, 0] }[s.position];
+      const [l, tp, r, b] = [s.left + edge[0], s.top + edge[1], s.right + edge[2], s.bottom + edge[3]];
+      const d = canvas.getContext('2d').getImageData(l, tp, r - l, b - tp).data;
+      const ink = [];
+      for (let i = 0; i < d.length; i += 4) {
+        const a = d[i + 3] / 255;
+        const v = ratio([0, 1, 2].map(j => d[i + j] * a + bg[j] * (1 - a)), bg);
+        if (v > 1.5) ink.push(v);
+      }
+      ink.sort((x, y) => x - y);
+      return ink[Math.floor(ink.length * 0.75)];
+    });
+    out[id] = { given: Math.min(...given.map(c => ratio(rgb(c), bg))), drawn: Math.min(...drawn) };
+  }
+  return out;
+}
+
+test('every chart\'s text reaches 4.5:1 on its panel in both themes, as given and as drawn', async t => {
+  for (const theme of ['dark', 'light']) {
+    await t.test(theme, async t => {
+      const page = await open(t, reportBook, 'bn', { [KEYS.theme]: theme });
+      await drawn(page, 'monthChart');
+      const found = await page.evaluate(chartContrast, ['monthChart']);
+      await goTo(page, 'reports');
+      await drawn(page, 'categoryChart');
+      Object.assign(found, await page.evaluate(chartContrast, ['projectChart', 'profitChart', 'categoryChart']));
+      for (const [id, { given, drawn: shown }] of Object.entries(found)) {
+        assert.ok(given >= 4.5, `${id}: a text colour of ${given.toFixed(2)}:1`);
+        assert.ok(shown >= 4.5, `${id}: axis text drawn at ${shown.toFixed(2)}:1`);
+      }
+    });
+  }
+});
+
 test('the charts take the theme\'s colours and are drawn again when the theme changes', async t => {
   const page = await open(t, monthBook, 'en', { [KEYS.theme]: 'dark' });
   await drawn(page, 'monthChart');

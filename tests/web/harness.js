@@ -47,6 +47,11 @@ const KEYS = {
 
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
 
+// The limit for what grows with the books and with the machine's load: the books read and drawn after a
+// reload, a large file handed to the page and restored. 20 MB books take a few seconds on a quiet
+// 2-core machine and many times that while other suites load it; the limit only bounds a hang.
+const SLOW_LIMIT = 600000;
+
 // ---- Launcher with a fake browser ----
 
 // Writes executable stand-ins for the browsers the Launcher looks for. Each records its arguments, one
@@ -232,7 +237,7 @@ async function openPage(browser, t, options = {}) {
 
 // Resolves once the page has loaded its books (it then marks <html data-books="idb|local">).
 function booksLoaded(page) {
-  return page.waitForFunction(() => document.documentElement.dataset.books, null, { timeout: 15000 });
+  return page.waitForFunction(() => document.documentElement.dataset.books, null, { timeout: SLOW_LIMIT, polling: 100 });
 }
 
 // Answers the Launcher's /local/ addresses with 404 in the context, as a static web site would.
@@ -428,7 +433,7 @@ function setup() {
 }
 
 module.exports = {
-  BASE, ROOT, KEYS,
+  BASE, ROOT, KEYS, SLOW_LIMIT,
   setup, startLauncher, stopLauncher, clearBackups, browserCalls, launchBrowser, openPage,
   overrideConfig, exposeInternals, pageModules, withoutStore, storage, storedDB, storedText, committed, fillStorage,
   refuseWrites, allowWrites, sleep

@@ -6,7 +6,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');
-const { setup, KEYS, storage, fillStorage, sleep, storedText } = require('./harness');
+const { setup, KEYS, storage, fillStorage, sleep, storedText, SLOW_LIMIT } = require('./harness');
 const { PAGE_IDS, restoreFile } = require('./hostile_helpers');
 const { corpus } = require('./hostile_corpus');
 
@@ -305,8 +305,8 @@ test('with the books in local storage, files of 20 MB are refused and nothing is
     const file = JSON.stringify({ ...demo, notes: 'x'.repeat(room) }, null, 2);
     // Restored, then the once-a-session warning that storage is nearly full.
     const count = page.dialogs.length;
-    await page.locator('#restoreFile').setInputFiles({ name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(file) });
-    for (const end = Date.now() + 120000; Date.now() < end && page.dialogs.length < count + 2;) await sleep(25);
+    await page.locator('#restoreFile').setInputFiles({ name: 'backup.json', mimeType: 'application/json', buffer: Buffer.from(file) }, { timeout: SLOW_LIMIT });
+    for (const end = Date.now() + SLOW_LIMIT; Date.now() < end && page.dialogs.length < count + 2;) await sleep(25);
     const [restored, warning, ...more] = page.dialogs.slice(count).map(d => d.message);
     assert.equal(restored, 'Backup restored');
     assert.match(warning, /^Browser storage is 9\d% full\./);

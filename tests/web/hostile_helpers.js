@@ -5,7 +5,7 @@
 const fs = require('node:fs');
 const path = require('node:path');
 const zlib = require('node:zlib');
-const { sleep } = require('./harness');
+const { sleep, SLOW_LIMIT } = require('./harness');
 
 const PAYLOADS = JSON.parse(fs.readFileSync(path.join(__dirname, 'fixtures', 'markup_payloads.json'), 'utf8'));
 
@@ -145,8 +145,8 @@ async function restoreFile(page, content, name = 'backup.json') {
   const count = page.dialogs.length;
   const buffer = Buffer.isBuffer(content) ? content : Buffer.from(content, 'utf8');
   // A 20 MB file can take long to hand over on a busy machine.
-  await page.locator('#restoreFile').setInputFiles({ name, mimeType: 'application/json', buffer }, { timeout: 120000 });
-  for (const end = Date.now() + 120000; Date.now() < end && page.dialogs.length === count;) await sleep(25);
+  await page.locator('#restoreFile').setInputFiles({ name, mimeType: 'application/json', buffer }, { timeout: SLOW_LIMIT });
+  for (const end = Date.now() + SLOW_LIMIT; Date.now() < end && page.dialogs.length === count;) await sleep(25);
   if (page.dialogs.length !== count + 1) throw new Error('restore ended without exactly one alert');
   return page.dialogs.at(-1).message;
 }

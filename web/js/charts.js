@@ -64,7 +64,9 @@ function themePalette() {
   const style = getComputedStyle(document.body);
   const read = name => style.getPropertyValue(name).trim();
   const colour = name => read('--chart-' + name) || read('--text');
-  return { fill: colour, text: read('--text'), muted: read('--muted'), grid: colour('grid'), mark: read('--text') };
+  // Axis labels take the theme's chart text colour, darker than the muted text: thin glyphs drawn on a
+  // canvas lose contrast to smoothing.
+  return { fill: colour, text: read('--text'), muted: read('--chart-text') || read('--muted'), grid: colour('grid'), mark: read('--text') };
 }
 
 // Fills that survive a black-and-white printer: solid greys and hatchings, each bar outlined in black.

@@ -87,3 +87,17 @@ export const SAMPLE = deepFreeze((function demoSet() {
     settings: { company: 'Movra Building Contractor', phone: '01XXXXXXXXX', address: 'Bangladesh', license: 'Contractor License No.' }
   };
 })());
+
+// True while `books` are the demo set: every list the demo has holds its records (their dates aside,
+// which the demo sets to the day it is first shown) and every other list is empty. Books never stored
+// are the demo set; books where anything was added, changed or removed are the user's, and so are
+// emptied ones. Settings and the history do not count: a business name typed over the demo's still
+// leaves the demo records to clear.
+export function showsDemo(books) {
+  const undated = r => JSON.stringify(r, (k, v) => (k === 'date' ? undefined : v));
+  return Object.entries(books).every(([member, v]) => {
+    if (!Array.isArray(v) || member === 'history') return true;
+    const demo = Array.isArray(SAMPLE[member]) ? SAMPLE[member] : [];
+    return v.length === demo.length && v.every((r, i) => undated(r) === undated(demo[i]));
+  }) && Object.entries(SAMPLE).every(([member, v]) => !Array.isArray(v) || Array.isArray(books[member]));
+}

@@ -3,7 +3,7 @@
 import { AUTO_BACKUP_DELAY, INLINE_PICTURE, LOCAL, PICTURE_TYPES } from './config.js';
 import { noteBackup } from './prefs.js';
 import { db, local, setLocal } from './state.js';
-import { own } from './util.js';
+import { own, today } from './util.js';
 
 // Asks the Launcher whether its store works; any failure means the page runs without it.
 export async function askLocal() {
@@ -123,8 +123,36 @@ export function scheduleAutoBackup() {
   autoBackupTimer = setTimeout(autoBackup, AUTO_BACKUP_DELAY);
 }
 
+// The day on which a kept backup took the day's automatic backup file: no automatic backup replaces it
+// that day.
+const HELD_KEY = 'movra_contractor_backup_held';
+
+function heldToday() {
+  try {
+    return localStorage.getItem(HELD_KEY) === today();
+  } catch (e) {
+    return false;
+  }
+}
+
+// Writes the books now as the day's automatic backup and keeps that file for the rest of the day (the
+// Launcher keeps one automatic backup a day): resolves true once the store has written it.
+export async function keepBackupNow() {
+  if (!local.store) return false;
+  try {
+    const res = await localWrite('backups/auto', JSON.stringify(db), 'application/json');
+    if (!res.ok) return false;
+    clearTimeout(autoBackupTimer);
+    localStorage.setItem(HELD_KEY, today());
+    noteBackup('auto');
+    return true;
+  } catch (e) {
+    return false;
+  }
+}
+
 async function autoBackup() {
-  if (!local.store) return;
+  if (!local.store || heldToday()) return;
   try {
     const text = JSON.stringify(db);
     const res = await localWrite('backups/auto', text, 'application/json');

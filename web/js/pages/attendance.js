@@ -6,6 +6,7 @@ import { saveChanges } from '../db.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { postEntry } from '../posting.js';
 import { bindPage, pageHead } from '../shell.js';
+import { emptyState } from '../empty-state.js';
 import { db, lang } from '../state.js';
 import { $, $$, esc, isObject, money, own, today } from '../util.js';
 
@@ -53,6 +54,7 @@ function registerRows() {
   const marks = marksOn(db, register.date);
   const crew = crewOf(db, register.project);
   const rows = crew.map(w => workerRow(w, marks.get(w.id)));
+  if (!db.workers.length) return emptyState('workers');
   return (rows.length ? rows.join('') : `<div class="notice">${esc(tr('noWorkers'))}</div>`);
 }
 

@@ -2,6 +2,7 @@
 
 import { LOCAL, NEARLY_FULL, STORED_PICTURE } from '../config.js';
 import { holdsBooks, restorable, saveDB, storageFigures, warnWhenNearlyFull } from '../db.js';
+import { showsDemo } from '../demo.js';
 import { bx, tr } from '../i18n.js';
 import { autoBackups, backupDate, moveInlinePictures, pictured } from '../local-store.js';
 import { backupTimes, noteBackup } from '../prefs.js';
@@ -18,9 +19,20 @@ export function backup() {
     `<label class="ghost filelabel">${esc(tr('restore'))} <input id="restoreFile" type="file" accept="application/json"></label>` +
     '</div><div class="notice">' +
     bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
-    '</div></div>' + storagePanel() +
+    '</div></div>' + startAgainPanel() + storagePanel() +
     `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
     `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
+}
+
+// Starting one's own books: on the demo set the dashboard's button, on other books (with records)
+// "Empty the books", which asks more firmly.
+function startAgainPanel() {
+  const demo = showsDemo(db);
+  if (!demo && !Object.entries(db).some(([member, v]) => Array.isArray(v) && v.length && member !== 'history')) return '';
+  return `<div class="panel stack" id="startAgain"><h3>${esc(tr(demo ? 'startOwnBooks' : 'emptyBooks'))}</h3>` +
+    `<p class="facts">${esc(tr(demo ? 'demoShown' : 'emptyBooksLine'))}</p><div class="toolbar">` +
+    (demo ? `<button type="button" id="startOwnBooks" class="primary">${esc(tr('startOwnBooks'))}</button>`
+      : `<button type="button" id="emptyBooks" class="danger">${esc(tr('emptyBooks'))}</button>`) + '</div></div>';
 }
 
 // How full the browser's store is, and when the last backups were made. The figures follow once the

@@ -8,6 +8,8 @@ import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
 import { projectCards } from './projects.js';
+import { emptyState } from '../empty-state.js';
+import { demoNotice } from '../own-books.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
 import { $, esc, isObject, money, num, shown, sumOf, today } from '../util.js';
@@ -132,7 +134,7 @@ export function dash() {
     alertRow(esc(p.party), `${shown(p.type)} • ${money(p.amount)} • ${shown(p.project)}`));
 
   return pageHead(esc(tr('dashboard')), bx('কন্ট্রাকশন ব্যবসার আজকের সারসংক্ষেপ', 'Construction business overview')) +
-    '<div class="cards">' +
+    demoNotice() + '<div class="cards">' +
     stat(esc(tr('activeProjects')), active, bx('চলমান সাইট', 'running sites')) +
     stat(esc(tr('totalContract')), money(contract), db.projects.length + ' ' + bx('প্রজেক্ট', 'projects')) +
     stat(esc(tr('totalReceived')), money(received), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
@@ -140,7 +142,7 @@ export function dash() {
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
     (billList(db).length ? stat(esc(tr('openBills')), money(openBillsTotal(db)), esc(tr('billsOutstanding'))) : '') +
     '</div>' + chequeReminderPanel(day) + monthBlock(drawnMonths) + '<div class="grid2">' +
-    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}</div>` +
+    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${db.projects.length ? projectCards(db.projects.slice(0, 3)) : emptyState('projects')}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
     `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +

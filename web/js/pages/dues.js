@@ -8,6 +8,7 @@ import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
 import { rowGroups } from '../tables.js';
 import { $, esc, money, num, shown, today } from '../util.js';
+import { emptyState } from '../empty-state.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -101,7 +102,7 @@ export function dues() {
     stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
     (billing ? stat(esc(tr('retentionHeld')), money(held), esc(tr('bills'))) : '') +
-    '</div>' +
+    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length ? '' : emptyState('dues')) +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due')].concat(billing ? [tr('retentionHeld'), tr('unbilled')] : [])
       .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clientRows,

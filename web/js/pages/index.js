@@ -7,6 +7,8 @@ import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
 import { printEstimate, printReport, printStatement } from '../print.js';
 import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
+import { startOwnBooks } from '../own-books.js';
+import { showPage } from '../shell.js';
 import { db } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
@@ -84,8 +86,19 @@ const BINDINGS = [
   ['#billsPeriod', 'change', () => chooseBillsPeriod()],
   ['#billsMonth', 'input', () => filterBills()],
   ['#billsFrom', 'input', () => filterBills()],
-  ['#billsTo', 'input', () => filterBills()]
+  ['#billsTo', 'input', () => filterBills()],
+  ['#startOwnBooks', 'click', () => startOwnBooks(false)],
+  ['#emptyBooks', 'click', () => startOwnBooks(true)],
+  ['.emptynext', 'click', e => addFirst(e.currentTarget.dataset.member)]
 ];
+
+// The next step of an empty state: its page, with its form open (a client or worker for the newest project).
+function addFirst(member) {
+  showPage(member);
+  if (member === 'projects') projectModal();
+  else if (member === 'materials') materialModal();
+  else simpleModal(member, null, db.projects.length ? { project: db.projects[db.projects.length - 1].nameBn } : undefined);
+}
 
 // Page id → the function that draws it.
 const PAGES = {

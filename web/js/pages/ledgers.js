@@ -7,6 +7,7 @@ import { RECEIPT } from '../posting.js';
 import { pageHead } from '../shell.js';
 import { db, page } from '../state.js';
 import { appendRow, rowGroups, tableTools } from '../tables.js';
+import { emptyState } from '../empty-state.js';
 import { $, $$, esc, money, num, shown, sumOf } from '../util.js';
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
@@ -162,7 +163,7 @@ function ledgerPage(pageId, actions = '', foot = '') {
   const { type, sub } = LEDGERS[pageId];
   const table = recordTable(LEDGERS[pageId].columns(), db[type]);
   return pageHead(esc(tr(pageId)), bx(sub[0], sub[1]), addButton(type) + actions + tableTools()) +
-    ledgerFilters() +
+    ledgerFilters() + (db[type].length ? '' : emptyState(type)) +
     (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}</div>` : `<div class="panel tablewrap">${table}</div>`);
 }
 
@@ -249,6 +250,7 @@ export function showAddedRow(type, record) {
   if (!ledger || ledger.type !== type || page === 'estimates' || !table || list[list.length - 1] !== record) return false;
   if ($('#ledgerSearch').value !== '' || readPeriod('ledger').period !== 'all') return false;
   appendRow(table, ledgerRow(ledger.columns(), record, list.length - 1));
+  $$('#main .emptystate').forEach(el => el.remove());
   showTotals();
   return true;
 }

@@ -6,6 +6,7 @@ import { bx, tr } from '../i18n.js';
 import { closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
 import { regroupRows, rowGroups, tableTools } from '../tables.js';
+import { emptyState } from '../empty-state.js';
 import { $, esc, money, num, own, shown, toNum } from '../util.js';
 
 // Material categories: key → [Bengali, English], in list order.
@@ -55,7 +56,7 @@ export function materials() {
     '<div class="panel"><div class="toolbar">' +
     `<input id="materialSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
     `<select id="catFilter" class="search" style="max-width:180px"><option value="">${bx('সব ক্যাটাগরি', 'All Categories')}</option>${catOptions()}</select>` +
-    `</div><div id="materialTable">${materialTable()}</div></div>`;
+    `</div><div id="materialTable">${materialTable()}</div>${db.materials.length ? '' : emptyState('materials')}</div>`;
 }
 
 // The rows of the material table as the page drew them, one per material in list order, and the table

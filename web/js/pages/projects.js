@@ -6,6 +6,7 @@ import { bx, projectName, tr } from '../i18n.js';
 import { bindPage, closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
 import { tableTools } from '../tables.js';
+import { emptyState } from '../empty-state.js';
 import { $, esc, money, num, shown, today } from '../util.js';
 
 // The card grid of `list` (all projects when not given), in list order.
@@ -33,7 +34,7 @@ export function projects() {
     `<button type="button" id="addProject" class="primary">＋ ${esc(tr('addProject'))}</button>` + tableTools()) +
     '<div class="panel"><div class="toolbar">' +
     `<input id="projectSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` +
-    `</div>${projectCards()}</div>`;
+    `</div>${projectCards()}${db.projects.length ? '' : emptyState('projects')}</div>`;
 }
 
 // Narrows the card grid beside the search field; the field keeps its text and focus.

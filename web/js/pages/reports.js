@@ -11,6 +11,7 @@ import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
 import { esc, money, num, shown, sumOf } from '../util.js';
 import { wagesEarned } from './ledgers.js';
+import { emptyState } from '../empty-state.js';
 
 // The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
 // pass over the records instead of one per project.
@@ -120,7 +121,7 @@ export function reports() {
     (f.billed || f.taxAtSource ? stat(esc(tr('billed')), money(f.billed)) + stat(esc(tr('taxAtSource')), money(f.taxAtSource)) : '') +
     '</div>' + reportChartBlocks(f) + '<div class="grid2">' +
     `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
-    `<div class="alerts">${projectLines.join('')}</div></div>` +
+    `<div class="alerts">${projectLines.join('')}</div>${db.projects.length ? '' : emptyState('projects')}</div>` +
     `<div class="panel"><h3>${esc(tr('materialStock'))}</h3>` +
     `<div class="notice">${bx('বর্তমান ক্রয়মূল্যে স্টক মূল্য', 'Inventory value at purchase rate')}: <b>${money(stock)}</b></div>` +
     `<h3 style="margin-top:15px">${esc(tr('clientDue'))}</h3>` +
