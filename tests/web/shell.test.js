@@ -12,6 +12,7 @@ const NAV = [
   ['projects', '▧', 'প্রজেক্ট', 'Projects'],
   ['clients', '♙', 'ক্লায়েন্ট', 'Clients'],
   ['estimates', '▤', 'এস্টিমেট / কোটেশন', 'Estimate / Quotation'],
+  ['bills', '▨', 'বিল', 'Bills'],
   ['materials', '◫', 'ম্যাটেরিয়াল ও ছবি', 'Materials & Images'],
   ['purchase', '⇩', 'ক্রয়', 'Purchases'],
   ['workers', '♟', 'শ্রমিক / মজুরি', 'Workers / Wages'],
@@ -36,7 +37,7 @@ const navButtons = page => page.locator('#nav .navbtn').evaluateAll(els => els.m
 const heading = page => page.locator('#main .pagehead h2').textContent();
 const activeLangs = page => page.locator('[data-lang].active').evaluateAll(els => els.map(e => e.dataset.lang));
 
-test('navigation: fifteen entries; a click draws its page and marks it', async t => {
+test('navigation: sixteen entries; a click draws its page and marks it', async t => {
   const page = await app.open(t, { signedIn: true });
   const buttons = await navButtons(page);
   assert.deepEqual(buttons.map(b => [b.page, b.glyph, b.label]), NAV.map(([id, glyph, bn]) => [id, glyph, bn]));
