@@ -9,7 +9,9 @@
 //          --repeat 5           measurements per interaction; the table shows the median
 //
 // Figures: from the input (the navigation button, New Bill, a key in a quantity, a bill's Edit)
-// reaching the page to the first frame after its handlers ran (see run.js).
+// reaching the page to the first frame after its handlers ran (see run.js), and the main thread's CPU
+// time over the action, which a loaded machine inflates less. The estimates page (its 40 lines) is
+// measured alongside as a reference of the machine's state.
 
 const { startLauncher, stopLauncher, launchBrowser } = require('../../tests/web/harness');
 const { openApp, measure, median, go } = require('./run');
@@ -56,18 +58,21 @@ async function main() {
   const o = options(process.argv.slice(2));
   const launcher = await startLauncher();
   const browser = await launchBrowser();
-  const samples = { page: [], form: [], key: [], edit: [] };
+  const samples = { reference: [], page: [], form: [], key: [], edit: [] };
+  const take = (name, m) => samples[name].push(m);
   try {
     const { context, page } = await openApp(browser, books(o.bills, o.lines), { lang: 'bn' });
     for (let r = 0; r < o.repeat; r++) {
       await go(page, 'dashboard');
-      samples.page.push((await measure(page, 'click', () => go(page, 'bills'))).drawn);
-      samples.form.push((await measure(page, 'click', () => page.locator('#newBill').click())).drawn);
+      take('reference', await measure(page, 'click', () => go(page, 'estimates')));
+      await go(page, 'dashboard');
+      take('page', await measure(page, 'click', () => go(page, 'bills')));
+      take('form', await measure(page, 'click', () => page.locator('#newBill').click()));
       const qty = page.locator('.billLine .billQty').nth(r % o.lines);
       await qty.focus();
-      samples.key.push((await measure(page, 'keydown', () => page.keyboard.press('5'))).drawn);
+      take('key', await measure(page, 'keydown', () => page.keyboard.press('5')));
       await page.locator('#modalRoot .close').click();
-      samples.edit.push((await measure(page, 'click', () => page.locator('#main tbody tr').first().locator('.editBill').click())).drawn);
+      take('edit', await measure(page, 'click', () => page.locator('#main tbody tr').first().locator('.editBill').click()));
       await page.locator('#modalRoot .close').click();
     }
     await context.close();
@@ -75,10 +80,12 @@ async function main() {
     await browser.close();
     stopLauncher(launcher);
   }
-  console.log(`| ${o.bills} bills of ${o.lines} lines | median of ${o.repeat} (ms) |`);
-  console.log('|---|---:|');
-  for (const [name, label] of [['page', 'bills page drawn'], ['form', 'new bill opened'], ['key', 'a quantity typed, figures updated'], ['edit', 'the newest bill opened for correction']]) {
-    console.log(`| ${label} | ${median(samples[name]).toFixed(0)} |`);
+  console.log(`| ${o.bills} bills of ${o.lines} lines, median of ${o.repeat} | drawn (ms) | CPU (ms) |`);
+  console.log('|---|---:|---:|');
+  for (const [name, label] of [['reference', 'reference: estimates page (40 lines)'], ['page', 'bills page drawn'], ['form', 'new bill opened'],
+    ['key', 'a quantity typed, figures updated'], ['edit', 'the newest bill opened for correction']]) {
+    const of = key => median(samples[name].map(m => m[key])).toFixed(0);
+    console.log(`| ${label} | ${of('drawn')} | ${of('cpu')} |`);
   }
 }
 

@@ -2,7 +2,7 @@
 // choice of the ledgers, and totals over the bills shown.
 
 import { csvNumber } from '../csv.js';
-import { billDeductions, billList, billStatus, billTotals, settlingReceipts } from '../figures/bills.js';
+import { billDeductions, billList, billStatus, billTotals, oldestFirst, settlingReceipts } from '../figures/bills.js';
 import { historyEntry, saveWithHistory } from '../db.js';
 import { tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
@@ -42,7 +42,7 @@ function billColumns() {
 // The bills newest first (by date, then running number), each with its place in db.bills.
 function newestFirst() {
   return billList(db).map((b, at) => ({ b, at }))
-    .sort((x, y) => String(y.b.date ?? '').localeCompare(String(x.b.date ?? '')) || num(y.b.no) - num(x.b.no));
+    .sort((x, y) => oldestFirst(y.b, x.b));
 }
 
 function billRow(columns, b, at) {
