@@ -193,8 +193,8 @@ const RECORD_REGISTRATION = outcome => {
 // and nothing registers; the sign-in page's markup still shows.
 test('registration is the last start step, once per load, only for pages from a web server', async t => {
   const cases = [
-    { name: 'from the asset server', url: BASE, calls: 1, navButtons: 15 },
-    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1, navButtons: 15 },
+    { name: 'from the asset server', url: BASE, calls: 1, navButtons: 16 },
+    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1, navButtons: 16 },
     { name: 'from a file', url: 'file://' + path.join(ROOT, 'web', 'index.html'), calls: 0, navButtons: 0 }
   ];
   for (const c of cases) {
@@ -209,7 +209,7 @@ test('registration is the last start step, once per load, only for pages from a 
       await page.waitForTimeout(300);
       const calls = await page.evaluate(() => window.__registrations);
       assert.equal(calls.length, c.calls);
-      if (c.calls) assert.deepEqual(calls[0], { args: ['sw.js'], navButtons: 15, heading: 'ড্যাশবোর্ড' });
+      if (c.calls) assert.deepEqual(calls[0], { args: ['sw.js'], navButtons: 16, heading: 'ড্যাশবোর্ড' });
       assert.equal(await page.locator('#loginPage').isVisible(), true, 'the same page shows');
       assert.equal(await page.locator('#nav .navbtn').count(), c.navButtons);
       assert.deepEqual(errors, []);
