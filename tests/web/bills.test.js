@@ -220,12 +220,11 @@ test('receipts settle the bills past the retention; corrections and deletions ta
   // The retention of bill 1, chosen by hand: settled.
   assert.equal(await addReceipt(page, 23730, 'BIL-1'), 'BIL-1');
   stored = await storedDB(page);
-  const [, r2, r3] = stored.payments;
+  const r3 = stored.payments[2];
   assert.deepEqual(stored.bills.map(b => b.received), [305783, 600000, 0, 0]);
   await go(page, 'bills');
   assert.deepEqual((await cells(page, '#main table.billtable')).map(r => r.slice(7)),
     [[tk(0), 'Open'], [tk(0), 'Open'], [tk(600000), 'Retention held'], [tk(305783), 'Settled']]);
-  await page.locator('[data-addsimple], #newBill').first().waitFor();
 
   // A settled bill is no longer offered to a new receipt.
   await go(page, 'payments');
@@ -237,7 +236,7 @@ test('receipts settle the bills past the retention; corrections and deletions ta
   await page.locator('#modalRoot .close').click();
 
   // Correcting receipt 2 to ৳ 6,20,000 settles bill 2 past its retention; its bill stays chosen.
-  await page.locator(`#main tr:has-text("600000"), #main tr[data-at="1"]`).first().locator('.editentry').click();
+  await page.locator('#main tr[data-at="1"] .editentry').click();
   assert.equal(await page.locator('#f_bill').inputValue(), 'BIL-2');
   await page.locator('#f_amount').fill('620000');
   await submit(page, '#simpleForm');
@@ -259,7 +258,6 @@ test('receipts settle the bills past the retention; corrections and deletions ta
   await committed(page);
   assert.deepEqual((await storedDB(page)).bills.map(b => b.received), [282053, 620000, 0, 0]);
   assert.equal((await storedDB(page)).payments.some(p => p.id === r3.id), false);
-  assert.ok(r2.id);
 
   // A bill no receipt settled is deleted, and kept in the history.
   await go(page, 'bills');
@@ -331,14 +329,13 @@ test('the bill print: business head, lines to date, deductions with rates, net i
       assert.equal(rows.length, 3);
       assert.equal(await popup.locator('tr.net td').last().textContent(), m(568810.5));
       await popup.close();
-      // The final bill says so.
-      await recordWindows(page);
-      await Promise.all([page.waitForEvent('popup'), page.locator('.billPrint[data-id="BIL-4"]').click()]);
-      const fin = (await page.evaluate(() => window.opened))[0];
-      for (let i = 0; i < 200 && !fin.printed; i++) await sleep(25);
-      const finalHtml = (await page.evaluate(() => window.opened))[0].printed[0];
-      assert.ok(finalHtml.includes(lang === 'en' ? 'Final Bill (Bill No. 4)' : 'চূড়ান্ত বিল (বিল নং ৪)'));
-      assert.ok(finalHtml.includes(lang === 'en' ? 'RCC কাজ' : 'RCC কাজ'), 'work billed before shows with this bill\'s quantity 0');
+      // The final bill says so; work billed before and not in it shows with this bill's quantity 0.
+      const [last] = await Promise.all([page.waitForEvent('popup'), page.locator('.billPrint[data-id="BIL-4"]').click()]);
+      await last.waitForLoadState();
+      assert.equal(await last.locator('.title').textContent(), lang === 'en' ? 'Final Bill (Bill No. 4)' : 'চূড়ান্ত বিল (বিল নং ৪)');
+      const lines = await last.locator('table:not(.figures) tr').evaluateAll(trs => trs.slice(1).map(tr => Array.from(tr.cells, c => c.textContent)));
+      assert.deepEqual(lines.map(l => [l[0], l[5], l[6]]), [['Brick work', d(500), d(5000)], ['Plaster', d(1667), d(8000)], ['RCC কাজ', d(0), d(1050.5)]]);
+      await last.close();
     });
   }
 });

@@ -174,7 +174,7 @@ test('quick-add: every ledger from its definition to the stored record and the s
     purchases: ['Date', 'Project', 'Supplier', 'material', 'Quantity', 'Unit', 'Rate', 'Paid'],
     workers: ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due'],
     suppliers: ['Date', 'Name', 'Phone', 'Category', 'Due'],
-    payments: ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note'],
+    payments: ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note', 'Bill'],
     expenses: ['Date', 'Project', 'Category', 'Note', 'Amount']
   };
   const page = await open(t, { internals: ['db'] });

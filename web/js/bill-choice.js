@@ -20,14 +20,20 @@ export function followBillChoice(rec, preset) {
   if (!select) return;
   // A correction keeps the receipt's bill (or none); a new receipt follows the default until chosen.
   const given = rec ? rec.bill ?? '' : preset && own(preset, 'bill') ? preset.bill ?? '' : null;
-  let chosen = given === null ? null : String(given);
+  const original = given === null ? null : String(given);
+  let chosen = original;
   select.onchange = () => { chosen = select.value; };
   const fill = () => {
     const receipt = $('#f_type').value === RECEIPT;
     select.closest('.field').classList.toggle('hidden', !receipt);
     const client = clientNamed(db, $('#f_party').value, $('#f_project').value);
     const bills = unsettledBills(db, client);
-    const kept = chosen ? billList(db).find(b => b.id === chosen) : undefined;
+    // A bill chosen of another party is let go when the party changes; the receipt's own stays.
+    let kept = chosen ? billList(db).find(b => b.id === chosen) : undefined;
+    if (kept && !bills.includes(kept) && chosen !== original) {
+      chosen = original;
+      kept = chosen ? billList(db).find(b => b.id === chosen) : undefined;
+    }
     if (kept && !bills.includes(kept)) bills.unshift(kept);
     const value = chosen !== null ? chosen : (defaultBill(db, client, $('#f_project').value) || {}).id || '';
     const options = [`<option value="">${esc(tr('billNone'))}</option>`].concat(bills.map(b =>

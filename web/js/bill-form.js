@@ -182,10 +182,11 @@ function formState() {
 function updateFigures() {
   const state = formState();
   const a = billAmounts(state);
-  const line = (key, value, rate) => `<div class="figline"><span>${esc(tr(key))}${rate === undefined ? '' : ` (${qtyText(rate)}%)`}</span><b>${money(value)}</b></div>`;
-  $('#billFigures').innerHTML = line('gross', a.gross) +
-    line('retention', -a.retention, num(state.retentionRate)) + line('advance', -a.advance) +
-    line('ait', -a.ait, num(state.aitRate)) + line('vat', -a.vat, num(state.vatRate)) +
+  const line = (key, value, rate) => `<div class="figline"><span>${esc(tr(key))}${rate === undefined ? '' : ` (${qtyText(rate)}%)`}</span><b>${value}</b></div>`;
+  const less = n => '− ' + money(n);
+  $('#billFigures').innerHTML = line('gross', money(a.gross)) +
+    line('retention', less(a.retention), num(state.retentionRate)) + line('advance', less(a.advance)) +
+    line('ait', less(a.ait), num(state.aitRate)) + line('vat', less(a.vat), num(state.vatRate)) +
     `<div class="figline net"><span>${esc(tr('net'))}</span><b id="billNet">${money(a.net)}</b></div>` +
     `<div class="words" id="billWords">${esc(tr('inWords'))}: ${esc(takaInWords(a.net, lang))}</div>`;
 }

@@ -97,11 +97,18 @@ export function billClients(books) {
   return new Map(billList(books).map(b => [b, find(b.client, b.project)]));
 }
 
+// Bills by date (YYYY-MM-DD texts compare as dates), then running number.
+export function oldestFirst(a, b) {
+  const x = String(a.date ?? '');
+  const y = String(b.date ?? '');
+  return (x < y ? -1 : x > y ? 1 : 0) || num(a.no) - num(b.no);
+}
+
 // The bills owed by the client record `client`, oldest first.
 export function clientBills(books, client) {
   const owners = billClients(books);
   return billList(books).filter(b => owners.get(b) === client)
-    .sort((a, b) => String(a.date ?? '').localeCompare(String(b.date ?? '')) || num(a.no) - num(b.no));
+    .sort(oldestFirst);
 }
 
 // Sums over `bills`: gross, net, received, outstanding and retention held.
@@ -136,7 +143,7 @@ export function clientBillFigures(books) {
   }
   const figures = new Map();
   for (const [client, bills] of byClient) {
-    bills.sort((a, b) => String(a.date ?? '').localeCompare(String(b.date ?? '')) || num(a.no) - num(b.no));
+    bills.sort(oldestFirst);
     const t = billTotals(bills);
     figures.set(client, { bills, outstanding: t.outstanding, retentionHeld: t.retentionHeld, gross: t.gross });
   }

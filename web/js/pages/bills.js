@@ -2,13 +2,13 @@
 // choice of the ledgers, and totals over the bills shown.
 
 import { csvNumber } from '../csv.js';
-import { billDeductions, billList, billStatus, billTotals, settlingReceipts } from '../figures/bills.js';
+import { billDeductions, billList, billStatus, billTotals, oldestFirst, settlingReceipts } from '../figures/bills.js';
 import { historyEntry, saveWithHistory } from '../db.js';
-import { bx, tr } from '../i18n.js';
+import { tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { changeSet } from '../posting.js';
 import { pageHead, render } from '../shell.js';
-import { db } from '../state.js';
+import { db, lang } from '../state.js';
 import { rowGroups, tableTools } from '../tables.js';
 import { $, $$, esc, money, num, shown } from '../util.js';
 
@@ -42,7 +42,7 @@ function billColumns() {
 // The bills newest first (by date, then running number), each with its place in db.bills.
 function newestFirst() {
   return billList(db).map((b, at) => ({ b, at }))
-    .sort((x, y) => String(y.b.date ?? '').localeCompare(String(x.b.date ?? '')) || num(y.b.no) - num(x.b.no));
+    .sort((x, y) => oldestFirst(y.b, x.b));
 }
 
 function billRow(columns, b, at) {
@@ -120,12 +120,12 @@ export async function deleteBill(id) {
   if (!bill) return;
   const receipts = settlingReceipts(db, bill);
   if (receipts.length) {
-    const list = receipts.map(p => `${p.id} (${p.date ?? ''}, ${money(p.amount, bx('bn', 'en'))})`).join(', ');
+    const list = receipts.map(p => `${p.id} (${p.date ?? ''}, ${money(p.amount, lang)})`).join(', ');
     alert(tr('billDeleteRefused').replace('{no}', bill.no).replace('{list}', list));
     return;
   }
   if (num(bill.received) !== 0) {
-    alert(tr('billDeleteReceived').replace('{no}', bill.no).replace('{amount}', money(bill.received, bx('bn', 'en'))));
+    alert(tr('billDeleteReceived').replace('{no}', bill.no).replace('{amount}', money(bill.received, lang)));
     return;
   }
   if (!confirm('Delete entry?')) return;
