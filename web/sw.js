@@ -34,6 +34,7 @@ const PRECACHE = [
   'js/tables.js',
   'js/util.js',
   'js/wage-sheet.js',
+  'js/figures/bills.js',
   'js/pages/attendance.js',
   'js/pages/backup.js',
   'js/pages/dashboard.js',
