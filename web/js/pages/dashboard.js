@@ -142,7 +142,7 @@ export function dash() {
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
     (billList(db).length ? stat(esc(tr('openBills')), money(openBillsTotal(db)), esc(tr('billsOutstanding'))) : '') +
     '</div>' + chequeReminderPanel(day) + monthBlock(drawnMonths) + '<div class="grid2">' +
-    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${db.projects.length ? projectCards(db.projects.slice(0, 3)) : emptyState('projects')}</div>` +
+    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}${db.projects.length ? '' : emptyState('projects')}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
     `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +
