@@ -2,7 +2,7 @@
 
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
-import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
+import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './ledger-table.js';
 import { PAYOUT, RECEIPT, namedRecords, postEntry } from './posting.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';

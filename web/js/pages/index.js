@@ -3,19 +3,27 @@
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
+import { ledgerCsv } from '../ledger-table.js';
 import { printEstimate, printReport, printStatement } from '../print.js';
 import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
-import { db } from '../state.js';
+import { db, page } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
-import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
-import { deleteProject, filterProjects, projectModal, projects } from './projects.js';
-import { chooseReportPeriod, drawReportCharts, reports } from './reports.js';
+import { deleteMaterial, filterMaterials, materialCsv, materialModal, materials } from './materials.js';
+import { deleteProject, filterProjects, projectCsv, projectModal, projects } from './projects.js';
+import { chooseReportPeriod, drawReportCharts, reportPeriod, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
+
+// The CSV columns and records of the rows the page on view shows, or null for a page without a table.
+function csvTable() {
+  if (page === 'projects') return projectCsv();
+  if (page === 'materials') return materialCsv();
+  return ledgerCsv();
+}
 
 // Element selector, event, handler; each handler is the element's single one for that event.
 const BINDINGS = [
@@ -41,9 +49,9 @@ const BINDINGS = [
   ['#ledgerMonth', 'input', () => filterLedger()],
   ['#ledgerFrom', 'input', () => filterLedger()],
   ['#ledgerTo', 'input', () => filterLedger()],
-  ['#exportCsv', 'click', () => exportCsv()],
+  ['#exportCsv', 'click', () => exportCsv(csvTable())],
   ['#showHistory', 'click', () => showHistory()],
-  ['#printReport', 'click', () => printReport()],
+  ['#printReport', 'click', () => printReport(reportPeriod())],
   ['.monthpick', 'click', e => openPaymentsMonth(e.currentTarget.dataset.month)],
   ['#reportPeriod', 'change', e => chooseReportPeriod(e)],
   ['#reportMonth', 'change', e => chooseReportPeriod(e)],

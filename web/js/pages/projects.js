@@ -1,5 +1,6 @@
 // The projects page: cards, search and the project editor.
 
+import { csvNumber } from '../csv.js';
 import { dropRecords, storeRecord } from '../db.js';
 import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
 import { bx, projectName, tr } from '../i18n.js';
@@ -92,4 +93,18 @@ export function projectModal(p) {
 export async function deleteProject(id) {
   if (!confirm('Delete project?')) return;
   if (await dropRecords('projects', id)) render();
+}
+
+// The projects' CSV columns: [header, value] pairs.
+const PROJECT_CSV = () => [
+  ['ID', p => p.id], ['বাংলা নাম', p => p.nameBn], ['English Name', p => p.nameEn], [tr('client'), p => p.client],
+  [tr('phone'), p => p.phone], [tr('location'), p => p.location], [tr('contract'), p => num(p.contract)],
+  [tr('received'), p => num(p.received)], [tr('due'), p => num(p.contract) - num(p.received)],
+  [tr('start'), p => p.start], [tr('end'), p => p.end], [tr('progress'), p => csvNumber(p.progress)],
+  [tr('status'), p => p.status], [tr('note'), p => p.note]
+];
+
+// The CSV columns and the projects the search lets through.
+export function projectCsv() {
+  return [PROJECT_CSV(), shownProjects()];
 }
