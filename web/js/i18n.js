@@ -2,6 +2,7 @@
 
 import { lang } from './state.js';
 import { own } from './util.js';
+import ACCOUNT_WORDS from './words/project-account.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -105,6 +106,9 @@ const T = {
     noWages: 'No attendance or wage payment in this period'
   }
 };
+
+Object.assign(T.bn, ACCOUNT_WORDS.bn);
+Object.assign(T.en, ACCOUNT_WORDS.en);
 
 export function tr(key) {
   const table = own(T, lang) ? T[lang] : T.bn;

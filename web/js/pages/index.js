@@ -14,6 +14,10 @@ import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
 import { deleteMaterial, filterMaterials, materialCsv, materialModal, materials } from './materials.js';
+import {
+  chooseAccountPeriod, drawAccountCharts, leaveProjectAccount, openProjectAccount, printProjectAccount, projectAccountCsv,
+  projectAccountPage
+} from './project-account.js';
 import { deleteProject, filterProjects, projectCsv, projectModal, projects } from './projects.js';
 import { chooseReportPeriod, drawReportCharts, reportPeriod, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
@@ -31,6 +35,14 @@ const BINDINGS = [
   ['.editproject', 'click', e => projectModal(db.projects.find(p => p.id === e.currentTarget.dataset.id))],
   ['.delproject', 'click', e => deleteProject(e.currentTarget.dataset.id)],
   ['#projectSearch', 'input', () => filterProjects()],
+  ['.projectAccount', 'click', e => openProjectAccount(e.currentTarget.dataset.id)],
+  ['#accountBack', 'click', () => leaveProjectAccount()],
+  ['#accountPeriod', 'change', e => chooseAccountPeriod(e)],
+  ['#accountMonth', 'change', e => chooseAccountPeriod(e)],
+  ['#accountFrom', 'change', e => chooseAccountPeriod(e)],
+  ['#accountTo', 'change', e => chooseAccountPeriod(e)],
+  ['#projectAccountPrint', 'click', () => printProjectAccount()],
+  ['#projectAccountCsv', 'click', () => projectAccountCsv()],
   ['#addMaterial', 'click', () => materialModal()],
   ['.editmaterial', 'click', e => materialModal(db.materials.find(m => m.id === e.currentTarget.dataset.id))],
   ['.delmaterial', 'click', e => deleteMaterial(e.currentTarget.dataset.id)],
@@ -76,11 +88,11 @@ const BINDINGS = [
 // Page id → the function that draws it.
 const PAGES = {
   dashboard: dash, projects, clients, estimates, materials, purchase, workers, attendance,
-  suppliers, payments, dues, expenses, reports, backup, settings
+  suppliers, payments, dues, expenses, reports, backup, settings, projectAccount: projectAccountPage
 };
 
 // Page id → what runs once the page is drawn: the backup page then shows the storage figures and
-// lists the automatic backups; the dashboard and the report draw their charts.
-const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts };
+// lists the automatic backups; the dashboard, the report and a project's account draw their charts.
+const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts, projectAccount: drawAccountCharts };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };
