@@ -1,6 +1,7 @@
 'use strict';
 // The report page: received, the three costs, estimated profit, a line per project matched by its
-// Bengali name, the stock value at buy rate and each client's stored due.
+// Bengali or English name as posting matches names, the stock value at buy rate and each client's stored
+// due.
 
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
@@ -40,7 +41,7 @@ const cases = [
     ]
   },
   {
-    name: 'demo set, English: the lines match by the Bengali name in either language',
+    name: 'demo set, English: the lines match in either language',
     lang: 'en',
     db: null,
     cards: cardsOf('en', [tk('1,18,50,000'), tk('7,82,000'), tk('73,500'), tk('22,000'), tk('1,09,72,500')]),
@@ -62,10 +63,11 @@ const cases = [
     clients: []
   },
   {
-    // Purchases 1000 + 500 (English name) + 250 (trailing blank) + '300' = 2050; labour 24 × 1200 whatever
+    // Purchases 1000 + 500 (English name) + 250 (trailing blank) + '300' = 2050, the first three for Site
+    // One, as posting matches names; labour 24 × 1200 whatever
     // was paid, '500' × 2, 'x' × 3 = 29800; expenses of every date 100 + 40 + 60 = 200; received 1000 + '200'.
     // Profit 1200 − 2050 − 29800 − 200 = −30850. Stock 10 × 25 + '4' × 2.5, a missing qty adds nothing.
-    name: 'names that do not match, texts, yesterday, negative profit and due',
+    name: 'names matched as posting matches them, texts, yesterday, negative profit and due',
     lang: 'en',
     db: {
       projects: [
@@ -97,7 +99,7 @@ const cases = [
     },
     cards: cardsOf('en', [tk('1,200'), tk('2,050'), tk('29,800'), tk('200'), tk('-30,850')]),
     projects: [
-      ['Site One', lineOf('en', tk('1,000'), tk('1,000'), tk('100')), '42%'],
+      ['Site One', lineOf('en', tk('1,000'), tk('1,750'), tk('100')), '42%'],
       ['Site Two', lineOf('en', tk('200'), tk('300'), tk('40')), '120%'],
       ['Site Three', lineOf('en', tk('0'), tk('0'), tk('0')), '%']
     ],

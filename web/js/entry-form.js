@@ -3,7 +3,7 @@
 import { billSelect, followBillChoice, withBill } from './bill-choice.js';
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
-import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
+import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './ledger-table.js';
 import { PAYOUT, POSTING, RECEIPT, namedRecords, postEntry, savedBeforePosting } from './posting.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';

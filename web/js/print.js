@@ -2,8 +2,9 @@
 
 import { loadCharts, printPictures } from './charts.js';
 import { bx, projectName, tr } from './i18n.js';
-import { estimateTotal } from './pages/ledgers.js';
-import { chosenFigures, reportPeriod } from './pages/reports.js';
+import { estimateTotal } from './figures/estimates.js';
+import { reportFigures } from './figures/report.js';
+import { periodTest } from './period.js';
 import { periodText, reportChartDefs } from './report-charts.js';
 import { partyChequesBlock } from './pages/cheques.js';
 import { currentStatement } from './statement.js';
@@ -29,7 +30,7 @@ const QUOTATION_STYLE =
 // Opens the quotation of all estimate lines in a new window and starts printing there. A blocked
 // pop-up does nothing.
 export function printEstimate() {
-  const grand = estimateTotal();
+  const grand = estimateTotal(db.estimates);
   const win = window.open('', '_blank', 'width=900,height=700');
   if (!win) return;
   const s = db.settings;
@@ -60,21 +61,22 @@ export const REPORT_STYLE =
   'figcaption{font-weight:bold;font-size:14px;margin-bottom:6px}' +
   '@media print{body{padding:0}tr{break-inside:avoid}}';
 
-// Opens the report of the chosen period (figures, charts, project lines, client dues) in the current
-// language in a new window and starts printing there. The charts are pictures in greys and hatchings
+// Opens the report of the period `chosen` ({ period, month, from, to }): figures, charts, project lines
+// and client dues in the current language, in a new window and starts printing there. The charts are pictures in greys and hatchings
 // that a black-and-white printer keeps; without the chart library the report prints without them. A
 // blocked pop-up does nothing.
-export function printReport() {
-  const f = chosenFigures();
+export function printReport(chosen) {
+  const f = reportFigures(db, periodTest(chosen));
   const win = window.open('', '_blank', 'width=900,height=700');
   if (!win) return;
   const defs = reportChartDefs(f);
   const pictures = printPictures(defs);
-  if (pictures) writeReport(win, f, defs, pictures);
-  else loadCharts().then(() => writeReport(win, f, defs, printPictures(defs)), () => writeReport(win, f, defs, []));
+  const write = list => writeReport(win, chosen, f, defs, list);
+  if (pictures) write(pictures);
+  else loadCharts().then(() => write(printPictures(defs)), () => write([]));
 }
 
-function writeReport(win, f, defs, pictures) {
+function writeReport(win, chosen, f, defs, pictures) {
   const s = db.settings;
   const table = (heads, rows) => '<table>' + (heads ? '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' : '') +
     rows.map(cells => '<tr>' + cells.map(([text, cls]) => `<td${cls ? ' class="num"' : ''}>${text}</td>`).join('') + '</tr>').join('') +
@@ -90,7 +92,6 @@ function writeReport(win, f, defs, pictures) {
     [[esc(projectName(p))], amount(received), amount(bought), amount(spent)]
       .concat(withBills ? [amount(billed), amount(tax)] : []).concat([[shown(p.progress) + '%', true]]));
   const dues = db.clients.map(c => [[esc(c.name)], [shown(c.project)], amount(c.due)]);
-  const chosen = reportPeriod();
   const period = chosen.period === 'all' ? '' : `<br>${esc(periodText(chosen))}`;
   const charts = pictures.map((src, i) => `<figure><figcaption>${esc(defs[i].title)}</figcaption>` +
     `<img src="${src}" alt="${esc(defs[i].title)}"></figure>`).join('');

@@ -3,10 +3,12 @@
 import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { billList, openBillsTotal } from '../figures/bills.js';
 import { activeProjects, lowMaterials } from '../db.js';
-import { bx, tr } from '../i18n.js';
+import { projectStandings, warningsOf } from '../figures/project-account.js';
+import { bx, projectName, tr } from '../i18n.js';
 import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
+import { wordOf } from './project-account.js';
 import { projectCards } from './projects.js';
 import { emptyState } from '../empty-state.js';
 import { demoNotice } from '../own-books.js';
@@ -119,6 +121,17 @@ export function drawDashboardCharts() {
   }]);
 }
 
+// The projects whose account has a warning on, each with its warnings and a button that opens the
+// account; a notice when none has.
+function warnedProjects() {
+  const warned = projectStandings(db).filter(s => warningsOf(s).length);
+  const rows = warned.map(s => '<div class="alert">' +
+    `<div style="flex:1"><b>${esc(projectName(s.project))}</b><small>${warningsOf(s).map(k => '⚠ ' + esc(tr(wordOf(k)))).join(' • ')}</small></div>` +
+    `<button type="button" class="ghost projectAccount" data-id="${esc(s.project.id)}">${esc(tr('acctProjectAccount'))}</button></div>`);
+  return `<h3 style="margin-top:15px">${esc(tr('acctWarnedProjects'))}</h3>` +
+    `<div class="warnedprojects">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('acctNoWarnedProjects'))}</div>`}</div>`;
+}
+
 export function dash() {
   const contract = sumOf(db.projects, p => p.contract);
   const received = receivedTotal(db);
@@ -142,7 +155,7 @@ export function dash() {
     stat(esc(tr('todayExpense')), money(spent), esc(day)) +
     (billList(db).length ? stat(esc(tr('openBills')), money(openBillsTotal(db)), esc(tr('billsOutstanding'))) : '') +
     '</div>' + chequeReminderPanel(day) + monthBlock(drawnMonths) + '<div class="grid2">' +
-    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}${db.projects.length ? '' : emptyState('projects')}</div>` +
+    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}${db.projects.length ? '' : emptyState('projects')}${warnedProjects()}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
     `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +

@@ -5,24 +5,37 @@ import { printBill } from '../bill-print.js';
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
+import { ledgerCsv } from '../ledger-table.js';
 import { printEstimate, printReport, printStatement } from '../print.js';
 import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
 import { startOwnBooks } from '../own-books.js';
 import { showPage } from '../shell.js';
-import { db } from '../state.js';
+import { db, page } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { chequeModal } from '../cheque-form.js';
 import { chequeClick, cheques, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
 import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
-import { billById, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
+import { billById, billCsv, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
 import { dues, showReminder } from './dues.js';
 import { choosePeriod, clients, estimates, expenses, filterLedger, payments, purchase, suppliers, workers } from './ledgers.js';
-import { deleteMaterial, filterMaterials, materialModal, materials } from './materials.js';
-import { deleteProject, filterProjects, projectModal, projects } from './projects.js';
-import { chooseReportPeriod, drawReportCharts, reports } from './reports.js';
+import { deleteMaterial, filterMaterials, materialCsv, materialModal, materials } from './materials.js';
+import {
+  chooseAccountPeriod, drawAccountCharts, leaveProjectAccount, openProjectAccount, printProjectAccount, projectAccountCsv,
+  projectAccountPage
+} from './project-account.js';
+import { deleteProject, filterProjects, projectCsv, projectModal, projects } from './projects.js';
+import { chooseReportPeriod, drawReportCharts, reportPeriod, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
+
+// The CSV columns and records of the rows the page on view shows, or null for a page without a table.
+function csvTable() {
+  if (page === 'projects') return projectCsv();
+  if (page === 'materials') return materialCsv();
+  if (page === 'bills') return billCsv();
+  return ledgerCsv();
+}
 
 // Element selector, event, handler; each handler is the element's single one for that event.
 const BINDINGS = [
@@ -30,6 +43,14 @@ const BINDINGS = [
   ['.editproject', 'click', e => projectModal(db.projects.find(p => p.id === e.currentTarget.dataset.id))],
   ['.delproject', 'click', e => deleteProject(e.currentTarget.dataset.id)],
   ['#projectSearch', 'input', () => filterProjects()],
+  ['.projectAccount', 'click', e => openProjectAccount(e.currentTarget.dataset.id)],
+  ['#accountBack', 'click', () => leaveProjectAccount()],
+  ['#accountPeriod', 'change', e => chooseAccountPeriod(e)],
+  ['#accountMonth', 'change', e => chooseAccountPeriod(e)],
+  ['#accountFrom', 'change', e => chooseAccountPeriod(e)],
+  ['#accountTo', 'change', e => chooseAccountPeriod(e)],
+  ['#projectAccountPrint', 'click', () => printProjectAccount()],
+  ['#projectAccountCsv', 'click', () => projectAccountCsv()],
   ['#addMaterial', 'click', () => materialModal()],
   ['.editmaterial', 'click', e => materialModal(db.materials.find(m => m.id === e.currentTarget.dataset.id))],
   ['.delmaterial', 'click', e => deleteMaterial(e.currentTarget.dataset.id)],
@@ -48,9 +69,9 @@ const BINDINGS = [
   ['#ledgerMonth', 'input', () => filterLedger()],
   ['#ledgerFrom', 'input', () => filterLedger()],
   ['#ledgerTo', 'input', () => filterLedger()],
-  ['#exportCsv', 'click', () => exportCsv()],
+  ['#exportCsv', 'click', () => exportCsv(csvTable())],
   ['#showHistory', 'click', () => showHistory()],
-  ['#printReport', 'click', () => printReport()],
+  ['#printReport', 'click', () => printReport(reportPeriod())],
   ['.monthpick', 'click', e => openPaymentsMonth(e.currentTarget.dataset.month)],
   ['#reportPeriod', 'change', e => chooseReportPeriod(e)],
   ['#reportMonth', 'change', e => chooseReportPeriod(e)],
@@ -103,12 +124,14 @@ function addFirst(member) {
 // Page id → the function that draws it.
 const PAGES = {
   dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance,
-  suppliers, payments, dues, cheques, expenses, reports, backup, settings
+  suppliers, payments, dues, cheques, expenses, reports, backup, settings,
+  projectAccount: projectAccountPage
 };
 
 // Page id → what runs once the page is drawn: the backup page then shows the storage figures and
-// lists the automatic backups; the dashboard and the report draw their charts; the cheques page adds
+// lists the automatic backups; the dashboard, the report and a project's account draw their charts; the cheques page adds
 // the rows of its lists beyond the first.
-const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts, cheques: chequesDrawn };
+const AFTER_DRAW = { backup: backupDrawn, dashboard: drawDashboardCharts, reports: drawReportCharts, cheques: chequesDrawn,
+  projectAccount: drawAccountCharts };
 
 export const PAGE_DEFINITION = { pages: PAGES, afterDraw: AFTER_DRAW, bindings: BINDINGS };

@@ -1,5 +1,6 @@
 // The materials page: the stock table, its filters and the material editor.
 
+import { csvNumber } from '../csv.js';
 import { dropRecords, storeRecord } from '../db.js';
 import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
 import { bx, tr } from '../i18n.js';
@@ -123,4 +124,17 @@ export async function deleteMaterial(id) {
   if (!(await dropRecords('materials', id))) return;
   renderNav();
   render();
+}
+
+// The materials' CSV columns: [header, value] pairs.
+const MATERIAL_CSV = () => [
+  ['ID', m => m.id], [tr('name'), m => bx(m.nameBn, m.nameEn)], [tr('category'), m => catName(m.category)],
+  [tr('supplier'), m => m.supplier], [tr('qty'), m => csvNumber(m.qty)], [tr('unit'), m => m.unit],
+  [tr('minStock'), m => csvNumber(m.min)], [tr('buy'), m => num(m.buy)], [tr('rate'), m => num(m.rate)],
+  [tr('note'), m => m.note]
+];
+
+// The CSV columns and the materials the filters let through.
+export function materialCsv() {
+  return [MATERIAL_CSV(), shownMaterials()];
 }

@@ -1,28 +1,45 @@
 // The projects page: cards, search and the project editor.
 
+import { csvNumber } from '../csv.js';
 import { dropRecords, storeRecord } from '../db.js';
 import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
+import { projectStandings } from '../figures/project-account.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { bindPage, closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
 import { tableTools } from '../tables.js';
 import { emptyState } from '../empty-state.js';
+import { percent } from './project-account.js';
 import { $, esc, money, num, shown, today } from '../util.js';
+
+// The cost-used bar of a project's standing `s`: the cost as a share of the budget beside the progress
+// bar, red when a warning is on; an empty track without a budget.
+function costBar(s) {
+  const width = s && s.costUsed !== null ? Math.min(Math.max(s.costUsed, 0), 100) : 0;
+  const text = s && s.costUsed !== null ? `${tr('acctCostBar')} ${percent(s.costUsed)}` : tr('acctNoBudget');
+  const warn = s && (s.costAhead || s.billingBehind) ? ' warn' : '';
+  return `<div class="cardbar"><small>${esc(text)}</small><div class="progress costbar${warn}"><i style="width:${width}%"></i></div></div>`;
+}
 
 // The card grid of `list` (all projects when not given), in list order.
 export function projectCards(list = db.projects) {
+  const standings = new Map(projectStandings(db).map(s => [s.project, s]));
   return '<div class="project-grid">' + list.map(p => {
     const bar = Math.min(Math.max(num(p.progress), 0), 100);
     const id = esc(p.id);
+    const s = standings.get(p);
     return '<div class="project-card">' +
       `<img src="${esc(p.image)}" alt="">` +
       '<div class="body">' +
       `<h4>${esc(projectName(p))}</h4>` +
       `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
-      `<div class="progress"><i style="width:${bar}%"></i></div>` +
+      '<div class="cardbars">' +
+      `<div class="cardbar"><small>${esc(tr('acctBuilt'))} ${percent(num(p.progress))}</small><div class="progress"><i style="width:${bar}%"></i></div></div>` +
+      costBar(s) + '</div>' +
       `<p><b>${esc(tr('progress'))}:</b> ${shown(p.progress)}% • <b>${esc(tr('contract'))}:</b> ${money(p.contract)}</p>` +
       `<p><b>${esc(tr('due'))}:</b> ${money(num(p.contract) - num(p.received))}</p>` +
       '<div class="toolbar" style="margin:8px 0 0">' +
+      `<button type="button" class="ghost projectAccount" data-id="${id}">${esc(tr('acctProjectAccount'))}</button>` +
       `<button type="button" class="ghost editproject" data-id="${id}">${esc(tr('edit'))}</button>` +
       `<button type="button" class="danger delproject" data-id="${id}">${esc(tr('delete'))}</button>` +
       '</div></div></div>';
@@ -54,7 +71,7 @@ export function projectModal(p) {
   const rec = p || {
     id: 'PRJ-' + Date.now(), nameBn: '', nameEn: '', client: '', phone: '', location: '',
     contract: 0, received: 0, start: today(), end: '', progress: 0, status: 'চলমান',
-    image: 'assets/project-house.svg', note: ''
+    image: 'assets/project-house.svg', note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
   };
   modal(editorHead(rec.nameBn ? tr('edit') : tr('addProject')) +
     '<form id="projectForm"><div class="formgrid">' +
@@ -70,6 +87,9 @@ export function projectModal(p) {
     editorField(tr('progress') + ' %', 'prprogress', 'number', rec.progress, ' min="0" max="100"') +
     editorField(tr('status'), 'prstatus', 'text', rec.status) +
     editorField(tr('note'), 'prnote', 'text', rec.note) +
+    editorField(tr('acctBudgetMaterials'), 'prbudgetMaterials', 'number', num(rec.budgetMaterials), ' min="0"') +
+    editorField(tr('acctBudgetLabour'), 'prbudgetLabour', 'number', num(rec.budgetLabour), ' min="0"') +
+    editorField(tr('acctBudgetOther'), 'prbudgetOther', 'number', num(rec.budgetOther), ' min="0"') +
     pictureField(tr('image'), 'primg', 'prprev', rec.image) +
     '</div>' + editorButtons() + '</form>');
   const pic = pictureChooser($('#primg'), $('#prprev'), rec.image);
@@ -81,7 +101,8 @@ export function projectModal(p) {
       nameBn: text('prbn'), nameEn: text('pren'), client: text('prclient'), phone: text('prphone'),
       location: text('prloc'), contract: num(text('prcontract')), received: num(text('prreceived')),
       start: text('prstart'), end: text('prend'), progress: num(text('prprogress')),
-      status: text('prstatus'), note: text('prnote'), image: pic.image
+      status: text('prstatus'), note: text('prnote'), image: pic.image,
+      budgetMaterials: num(text('prbudgetMaterials')), budgetLabour: num(text('prbudgetLabour')), budgetOther: num(text('prbudgetOther'))
     });
     if (!(await storeRecord('projects', saved))) return;
     closeModal();
@@ -93,4 +114,18 @@ export function projectModal(p) {
 export async function deleteProject(id) {
   if (!confirm('Delete project?')) return;
   if (await dropRecords('projects', id)) render();
+}
+
+// The projects' CSV columns: [header, value] pairs.
+const PROJECT_CSV = () => [
+  ['ID', p => p.id], ['বাংলা নাম', p => p.nameBn], ['English Name', p => p.nameEn], [tr('client'), p => p.client],
+  [tr('phone'), p => p.phone], [tr('location'), p => p.location], [tr('contract'), p => num(p.contract)],
+  [tr('received'), p => num(p.received)], [tr('due'), p => num(p.contract) - num(p.received)],
+  [tr('start'), p => p.start], [tr('end'), p => p.end], [tr('progress'), p => csvNumber(p.progress)],
+  [tr('status'), p => p.status], [tr('note'), p => p.note]
+];
+
+// The CSV columns and the projects the search lets through.
+export function projectCsv() {
+  return [PROJECT_CSV(), shownProjects()];
 }

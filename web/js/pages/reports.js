@@ -2,72 +2,14 @@
 // chosen above them.
 
 import { drawCharts } from '../charts.js';
-import { billList, billSumsByProject, billTotals } from '../figures/bills.js';
+import { reportFigures } from '../figures/report.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
-import { RECEIPT, nameKey, receivedTotal } from '../posting.js';
 import { reportChartBlocks, reportChartDefs } from '../report-charts.js';
 import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
-import { esc, money, num, shown, sumOf } from '../util.js';
-import { wagesEarned } from './ledgers.js';
 import { emptyState } from '../empty-state.js';
-
-// The sums of the numeric values that `f` gives, per `project` text, each added in stored order: one
-// pass over the records instead of one per project.
-function sumsByProject(list, f) {
-  const sums = new Map();
-  for (const r of list) sums.set(r.project, (sums.get(r.project) || 0) + num(f(r)));
-  return sums;
-}
-
-// Income, costs, profit and stock value; a line per project with its contract, received, purchases,
-// wages, expenses and profit, matched by the project's exact `nameBn`; the expenses per category,
-// largest first. With `inPeriod` (a test of a record's date text) purchases, workers and expenses count
-// only when dated inside the period, and received is the receipts among the payments dated inside it
-// (the projects' `received` carries no date; for all dates, received is what the books received, posted
-// receipts included); labour is the wages earned; stock value is always today's. The report page, its
-// charts and the printed report all show these.
-export function reportFigures(inPeriod = null) {
-  const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
-  const purchases = dated(db.purchases);
-  const workers = dated(db.workers);
-  const expenses = dated(db.expenses);
-  const receipts = inPeriod ? db.payments.filter(r => r.type === RECEIPT && inPeriod(r.date)) : null;
-  const purchaseCost = sumOf(purchases, p => p.total);
-  const labour = sumOf(workers, wagesEarned);
-  const other = sumOf(expenses, e => e.amount);
-  const received = receipts ? sumOf(receipts, r => r.amount) : receivedTotal(db);
-  const profit = received - purchaseCost - labour - other;
-  const stock = db.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
-  const bought = sumsByProject(purchases, r => r.total);
-  const wages = sumsByProject(workers, wagesEarned);
-  const spent = sumsByProject(expenses, r => r.amount);
-  const got = receipts && sumsByProject(receipts, r => r.amount);
-  const lines = db.projects.map(p => {
-    const of = sums => (p.nameBn == null ? 0 : sums.get(p.nameBn) || 0);
-    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent) };
-    line.profit = line.received - line.bought - line.labour - line.spent;
-    return line;
-  });
-  const byCategory = new Map();
-  for (const e of expenses) {
-    const name = String(e.category ?? '').trim() || bx('ক্যাটাগরি ছাড়া', 'No category');
-    byCategory.set(name, (byCategory.get(name) || 0) + num(e.amount));
-  }
-  const categories = [...byCategory].sort((a, b) => b[1] - a[1]);
-  // Bills dated in the period: their gross (billed) and the AIT and VAT deducted at source, per project too.
-  const bills = dated(billList(db));
-  const billSums = billTotals(bills);
-  const perProject = billSumsByProject(bills);
-  for (const line of lines) {
-    const keys = new Set([nameKey(line.project.nameBn), nameKey(line.project.nameEn)].filter(Boolean));
-    const sums = [...keys].map(k => perProject.get(k)).filter(Boolean);
-    line.billed = sumOf(sums, x => x.gross);
-    line.tax = sumOf(sums, x => x.tax);
-  }
-  return { purchaseCost, labour, other, received, profit, stock, lines, categories, billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat };
-}
+import { esc, money, shown } from '../util.js';
 
 // The period the report shows, kept while the application runs.
 let chosen = { period: 'all', month: '', from: '', to: '' };
@@ -78,7 +20,7 @@ export function reportPeriod() {
 
 // The report's figures for the chosen period.
 export function chosenFigures() {
-  return reportFigures(periodTest(chosen));
+  return reportFigures(db, periodTest(chosen));
 }
 
 // The period fields changed: the report is drawn again for the new period, the changed field keeping
