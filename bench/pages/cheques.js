@@ -10,7 +10,8 @@
 //
 // Measured inside the page, from the input event to the first frame after the page shows the result:
 // opening the cheques page (its totals and the first rows of both lists), every row of both lists in
-// place after that, a search typed, the period changed, and the dashboard with its cheque reminders.
+// place after that, a search typed, the period changed, and the dashboard with its cheque reminders;
+// and, for a reference measured in the same minutes, the payments ledger of 100 rows.
 
 const { startLauncher, stopLauncher, launchBrowser, openPage } = require('../../tests/web/harness');
 const { generate } = require('./data');
@@ -84,7 +85,8 @@ async function main() {
   const browser = await launchBrowser();
   const times = {
     'open the cheques page (totals, first rows)': [], 'every row in place, from the click': [], 'search typed (one key)': [],
-    'period changed to this month': [], 'dashboard with its reminders': []
+    'period changed to this month': [], 'dashboard with its reminders': [],
+    'reference: the payments ledger (100 rows)': []
   };
   try {
     const page = await openPage(browser, null, {
@@ -123,6 +125,10 @@ async function main() {
       t = armed(page, 'click', () => document.querySelector('#main .chequereminders') !== null);
       await page.evaluate(() => document.querySelector('#nav [data-page="dashboard"]').click());
       times['dashboard with its reminders'].push(await t);
+
+      t = armed(page, 'click', () => document.querySelectorAll('#main tbody tr[data-at]').length > 0);
+      await page.evaluate(() => document.querySelector('#nav [data-page="payments"]').click());
+      times['reference: the payments ledger (100 rows)'].push(await t);
     }
     await page.context().close();
   } finally {
