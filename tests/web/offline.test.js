@@ -121,7 +121,7 @@ test('a reload is answered by the worker, down to a start without the network', 
   await page.context().setOffline(true);
   await page.reload();
   assert.equal(await page.locator('#heroTitle').innerText(), 'বিল্ডিং কন্ট্রাকটার\nম্যানেজমেন্ট ডেস্কটপ অ্যাপ');
-  assert.equal(await page.locator('#nav .navbtn').count(), 15);
+  assert.equal(await page.locator('#nav .navbtn').count(), 16);
   assert.equal(await page.locator('#main .pagehead h2').textContent(), 'ড্যাশবোর্ড');
   assert.equal(await page.locator('#loginPage img[src="assets/project-villa.svg"]').evaluate(img => img.naturalWidth), 360);
 });
@@ -144,7 +144,7 @@ test('the "index.html" entry holds the same page as "./", and a navigation to it
   const res = await page.goto(BASE + 'index.html');
   assert.equal(res.fromServiceWorker(), true);
   assert.equal(res.status(), 200);
-  assert.equal(await page.locator('#nav .navbtn').count(), 15, 'the page starts from the stored copy');
+  assert.equal(await page.locator('#nav .navbtn').count(), 16, 'the page starts from the stored copy');
 });
 
 test("the account service's posts pass through the worker to the network", async t => {
