@@ -2,7 +2,7 @@
 
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
-import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './pages/ledgers.js';
+import { LEDGERS, TOTALLED, rowEntry, showAddedRow, showEntryChange } from './pages/ledgers.js';
 import { PAYOUT, RECEIPT, namedRecords, postEntry } from './posting.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';
@@ -28,14 +28,16 @@ export function editEntry(button) {
   if (rec) simpleModal(LEDGERS[page].type, rec);
 }
 
-// Asks, then removes the record of the row and keeps it in the history.
+// Asks, then removes the record of the row and keeps it in the history; on its ledger page only its
+// row is taken out.
 export async function deleteEntry(button) {
   if (!confirm('Delete entry?')) return;
   const type = LEDGERS[page].type;
   const rec = rowEntry(button);
   if (!rec) return;
+  const at = db[type].indexOf(rec);
   const { changes, undo } = postEntry(db, type, rec, null);
-  if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo)) render();
+  if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo) && !showEntryChange(type, rec, null, at)) render();
 }
 
 // Opens the quick-add form for the collection `type`, empty with today's date (or with the `preset`
@@ -93,16 +95,20 @@ async function addRecord(type, fields) {
 
 // Puts the edited record in place of `rec` (same id, same position): what the stored record posted is
 // taken back and the edited one posts; the history keeps both, with what each posted. An unchanged
-// record stores nothing; when storage refuses, the books are put back and the form stays open.
+// record stores nothing; when storage refuses, the books are put back and the form stays open. On its
+// ledger page only its row is drawn again.
 async function replaceEntry(type, fields, rec) {
   const at = entryPlace(db[type], rec);
   const record = formRecord(type, fields, rec);
+  const before = at >= 0 ? db[type][at] : null;
+  let after = before;
   if (JSON.stringify(record) !== JSON.stringify(rec)) {
-    const { entry, changes, undo } = postEntry(db, type, at >= 0 ? db[type][at] : null, record);
+    const { entry, changes, undo } = postEntry(db, type, before, record);
     if (!(await saveWithHistory(changes, [historyEntry('edit', type, rec, entry)], undo))) return;
+    after = entry;
   }
   closeModal();
-  render();
+  if (!before || !showEntryChange(type, before, after)) render();
 }
 
 // The place of the edited record `rec` in `list`: the same object, else (the database was taken over from

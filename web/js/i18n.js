@@ -2,6 +2,7 @@
 
 import { lang } from './state.js';
 import { own } from './util.js';
+import ROW_WINDOW_WORDS from './words/row-window.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -105,6 +106,8 @@ const T = {
     noWages: 'No attendance or wage payment in this period'
   }
 };
+Object.assign(T.bn, ROW_WINDOW_WORDS.bn);
+Object.assign(T.en, ROW_WINDOW_WORDS.en);
 
 export function tr(key) {
   const table = own(T, lang) ? T[lang] : T.bn;

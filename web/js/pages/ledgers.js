@@ -5,9 +5,10 @@ import { bx, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { RECEIPT } from '../posting.js';
 import { pageHead } from '../shell.js';
-import { db, page } from '../state.js';
-import { appendRow, rowGroups, tableTools } from '../tables.js';
-import { $, $$, esc, money, num, shown, sumOf } from '../util.js';
+import { appendItem, drawnRows, itemsOf, removeItem, replaceItem, rowItem, showItems, windowTable } from '../row-window.js';
+import { db, lang, page } from '../state.js';
+import { tableTools } from '../tables.js';
+import { $, esc, money, num, shown, sumOf } from '../util.js';
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
 export const TOTALLED = ['estimates', 'purchases'];
@@ -115,13 +116,25 @@ function addButton(type) {
   return `<button type="button" class="primary" data-addsimple="${type}">＋ ${esc(tr('add'))}</button>`;
 }
 
-// A ledger table in stored order. Each row carries its record's place in the list (data-at) and its date
-// (data-date) and ends with the edit and delete buttons; the totals row sums the money columns.
+// A ledger table of `records` (stored order), drawn in windows (row-window.js). Each row carries its
+// record's place in the list (data-at) and its date (data-date) and ends with the edit and delete buttons;
+// the totals row sums the money columns over every record of the table, drawn or not.
 function recordTable(columns, records) {
-  return '<table class="rows"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead>` +
-    rowGroups(records.map((r, at) => ledgerRow(columns, r, at))) +
-    `<tfoot>${totalsRow(columns, records)}</tfoot></table>`;
+  const type = LEDGERS[page].type;
+  return windowTable({
+    head: '<tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`,
+    items: records,
+    row: r => ledgerRow(columns, r, placeOf(db[type], r)),
+    foot: totalsRow(columns, records)
+  });
+}
+
+// Each record's place in its list, made once per list (a save replaces the list it changes).
+let places = { list: null, at: new Map() };
+
+function placeOf(list, rec) {
+  if (places.list !== list) places = { list, at: new Map(list.map((r, i) => [r, i])) };
+  return places.at.get(rec);
 }
 
 // Parties (clients, suppliers, workers) have a statement besides the edit and delete buttons.
@@ -161,9 +174,11 @@ function ledgerFilters() {
 function ledgerPage(pageId, actions = '', foot = '') {
   const { type, sub } = LEDGERS[pageId];
   const table = recordTable(LEDGERS[pageId].columns(), db[type]);
+  const count = `<p id="ledgerCount" class="rowcount" aria-live="polite">${esc(countText(db[type].length, db[type].length))}</p>`;
   return pageHead(esc(tr(pageId)), bx(sub[0], sub[1]), addButton(type) + actions + tableTools()) +
     ledgerFilters() +
-    (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}</div>` : `<div class="panel tablewrap">${table}</div>`);
+    (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}${count}</div>`
+      : `<div class="panel tablewrap">${table}</div>${count}`);
 }
 
 export function clients() {
@@ -177,7 +192,7 @@ export function estimateTotal() {
 
 export function estimates() {
   const print = `<button type="button" id="printEstimate" class="ghost">🖨 ${esc(tr('print'))}</button>`;
-  return ledgerPage('estimates', print, `<div class="notice">${esc(tr('total'))}: <b>${money(estimateTotal())}</b></div>`);
+  return ledgerPage('estimates', print, `<div class="notice">${esc(tr('total'))}: <b id="estimateSum">${money(estimateTotal())}</b></div>`);
 }
 
 export function purchase() {
@@ -200,21 +215,37 @@ export function expenses() {
   return ledgerPage('expenses');
 }
 
-// The rows of the ledger table on the page, in stored order.
-function ledgerRows() {
-  return $$('#main tbody tr[data-at]');
+// The ledger table on the page.
+function ledgerTable() {
+  return $('#main table.rows');
 }
 
-// Each row's search text: the texts of its cells but the buttons, lower-cased, made on first use.
-const rowTexts = new WeakMap();
+// "Showing n of m entries", in the current language's digits.
+function countText(shownCount, total) {
+  const n = v => new Intl.NumberFormat(lang === 'bn' ? 'bn-BD' : 'en-US').format(v);
+  return tr('rowsShown').replace('{shown}', n(shownCount)).replace('{total}', n(total));
+}
 
-function rowText(row) {
-  let text = rowTexts.get(row);
+// Each record's search text: the texts its cells show but the buttons, lower-cased, made on first use.
+const searchTexts = new WeakMap();
+
+const ENTITIES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+function searchText(columns, r) {
+  let text = searchTexts.get(r);
   if (text === undefined) {
-    text = Array.from(row.cells, c => (c.classList.contains('actions') ? '' : c.textContent)).join('\n').toLowerCase();
-    rowTexts.set(row, text);
+    text = columns.map(c => c.cell(r).replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|#39);/g, e => ENTITIES[e])).join('\n').toLowerCase();
+    searchTexts.set(r, text);
   }
   return text;
+}
+
+// The test a record passes to be shown: the search text and the period of the page's fields together.
+function ledgerTest() {
+  const q = $('#ledgerSearch').value.toLowerCase();
+  const inPeriod = periodTest(readPeriod('ledger'));
+  const columns = LEDGERS[page].columns();
+  return r => (!inPeriod || inPeriod(r.date == null ? '' : String(r.date))) && (q === '' || searchText(columns, r).includes(q));
 }
 
 // Shows the month field or the two date fields that the period needs, then narrows the table.
@@ -223,43 +254,68 @@ export function choosePeriod() {
   filterLedger();
 }
 
-// Narrows the ledger table by the search text and the period together, hiding rows in place (nothing is
-// drawn again, so the fields keep their text and focus); the totals row follows the rows shown.
+// Narrows the ledger table to the records of any date that the search text and the period let through,
+// read from the books in memory; the fields keep their text and focus, rows drawn before are kept. The
+// totals and the count follow the records shown, drawn or not.
 export function filterLedger() {
-  const q = $('#ledgerSearch').value.toLowerCase();
-  const inPeriod = periodTest(readPeriod('ledger')) || (() => true);
-  ledgerRows().forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+  const table = ledgerTable();
+  if (!table) return;
+  showItems(table, db[LEDGERS[page].type].filter(ledgerTest()));
   showTotals();
 }
 
-// The totals row follows the rows shown.
+// The totals row, the count and, on the estimates page, the total notice follow the records shown.
 function showTotals() {
   const foot = $('#main tfoot');
-  if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownEntries());
+  const shownList = shownEntries();
+  if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownList);
+  const count = $('#ledgerCount');
+  if (count) count.textContent = countText(shownList.length, db[LEDGERS[page].type].length);
+  const sum = $('#estimateSum');
+  if (sum) sum.innerHTML = money(estimateTotal());
 }
 
-// Shows the record just appended to the list of the ledger on view as its last row and counts it in
-// the totals, instead of drawing the page again. False when the page is drawn again as before: another
-// page, the estimates page (its total notice follows its lines), or a search or period narrowing the
-// table (drawing clears them, so the new row shows).
+// Shows the record just appended to the list of the ledger on view as its last row (when the search
+// and the period let it through) and counts it in the totals, instead of drawing the page again. False
+// on another page, which is then drawn again as before.
 export function showAddedRow(type, record) {
+  return showEntryChange(type, null, record);
+}
+
+// Shows a saved change of the ledger on view without drawing the page again: an added record `after`
+// (before null), a corrected one (`before` became `after`: only its row is drawn again) or a deleted one
+// (`after` null; `at` its place before it went: the rows after it move up a place). The totals follow.
+// False when the change is not of the ledger on view.
+export function showEntryChange(type, before, after, at = -1) {
   const ledger = LEDGERS[page];
-  const table = $('#main table.rows');
-  const list = db[type];
-  if (!ledger || ledger.type !== type || page === 'estimates' || !table || list[list.length - 1] !== record) return false;
-  if ($('#ledgerSearch').value !== '' || readPeriod('ledger').period !== 'all') return false;
-  appendRow(table, ledgerRow(ledger.columns(), record, list.length - 1));
+  const table = ledgerTable();
+  if (!ledger || ledger.type !== type || !table) return false;
+  if (!before) {
+    const list = db[type];
+    if (list[list.length - 1] !== after) return false;
+    if (ledgerTest()(after)) appendItem(table, after);
+  } else if (after) {
+    if (!replaceItem(table, before, after)) return false;
+  } else {
+    removeItem(table, before);
+    for (const tr of drawnRows(table).values()) {
+      if (Number(tr.dataset.at) > at) {
+        tr.dataset.at = Number(tr.dataset.at) - 1;
+        tr.querySelectorAll('[data-at]').forEach(b => { b.dataset.at = tr.dataset.at; });
+      }
+    }
+  }
   showTotals();
   return true;
 }
 
-// The records of the rows shown on the ledger page, in stored order.
+// The records shown on the ledger page (every one the search and the period let through, drawn or
+// not), in stored order.
 export function shownEntries() {
-  const list = db[LEDGERS[page].type];
-  return ledgerRows().filter(row => !row.classList.contains('hidden')).map(row => list[Number(row.dataset.at)]);
+  return itemsOf(ledgerTable());
 }
 
 // The record of the ledger row that holds `button`.
 export function rowEntry(button) {
-  return db[LEDGERS[page].type][Number(button.closest('tr').dataset.at)];
+  return rowItem(button.closest('tr'));
 }
