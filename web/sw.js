@@ -6,6 +6,7 @@ const PRECACHE = [
   'index.html',
   'styles.css',
   'js/attendance.js',
+  'js/backup-worker.js',
   'js/books-store.js',
   'js/charts.js',
   'js/config.js',

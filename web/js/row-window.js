@@ -47,7 +47,7 @@ export function windowTable({ head, items, row, foot = '', id = '', className = 
   let body = '';
   for (let start = 0; start < items.length || start === 0; start += GROUP_ROWS) {
     const count = Math.min(GROUP_ROWS, items.length - start);
-    body += start < first
+    body += start < first || count === 0
       ? `<tbody style="--rows:${count}">${items.slice(start, start + count).map(row).join('')}</tbody>`
       : `<tbody class="unfilled" style="--rows:${count}"></tbody>`;
   }

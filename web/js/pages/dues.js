@@ -5,7 +5,7 @@ import { bx, tr } from '../i18n.js';
 import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
-import { rowGroups } from '../tables.js';
+import { windowTable } from '../row-window.js';
 import { $, esc, money, num, shown, today } from '../util.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
@@ -39,12 +39,16 @@ function statementButton(member, at) {
   return `<button type="button" class="ghost statement" data-member="${member}" data-at="${at}">${esc(tr('statement'))}</button>`;
 }
 
-// A dues table: the name, then the due (in view on a narrow window), then the rest; the total under the due.
-function duesTable(heads, rows, total) {
-  return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
-    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === 0 ? total : ''}</td>`).join('')}` +
-    '<td class="actions"></td></tr></tfoot></table>';
+// A dues table of `items` drawn in windows (row-window.js), each row by `row`: the name, then the due
+// (in view on a narrow window), then the rest; the total (of every item) under the due.
+function duesTable(heads, items, row, total) {
+  return windowTable({
+    className: 'rows duestable',
+    head: '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`,
+    items, row,
+    foot: `<tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${i === 0 ? total : ''}</td>`).join('')}` +
+      '<td class="actions"></td></tr>'
+  });
 }
 
 
@@ -60,17 +64,17 @@ export function dues() {
   const ours = owing(db, 'suppliers').concat(owing(db, 'workers')).sort((a, b) => num(b.r.due) - num(a.r.due));
   const owedUs = clients.reduce((s, x) => s + num(x.r.due), 0);
   const weOwe = ours.reduce((s, x) => s + num(x.r.due), 0);
-  const clientRows = clients.map(({ r, at }) => {
+  const clientRow = ({ r, at }) => {
     const date = last.get(r);
     const since = date ? daysBetween(date, day) : null;
     return `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${shown(r.phone)}</td><td>${shown(r.project)}</td>` +
       `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
       `<td class="actions">${statementButton('clients', at)} ` +
       `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
-  });
-  const ourRows = ours.map(({ r, at, member }) =>
+  };
+  const ourRow = ({ r, at, member }) =>
     `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
-    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`);
+    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`;
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
@@ -80,10 +84,10 @@ export function dues() {
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
     '</div>' +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
-    (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clientRows, money(owedUs)) : none) +
+    (clients.length ? duesTable([tr('name'), tr('due'), tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')], clients, clientRow, money(owedUs)) : none) +
     '</div></div>' +
     `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
-    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ourRows, money(weOwe)) : none) +
+    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ours, ourRow, money(weOwe)) : none) +
     '</div></div>';
 }
 
