@@ -95,9 +95,12 @@ export function showItems(table, items) {
     groups.push({ el, start, count, filled: false });
     if (start < FIRST) near.push(groups.at(-1));
   }
-  for (const item of items) if (state.rows.has(item)) kept.set(item, state.rows.get(item));
+  // Rows drawn before are kept for when a wider search shows their items again, up to FILL_ALL rows.
+  if (state.rows.size > FILL_ALL) {
+    for (const item of items) if (state.rows.has(item)) kept.set(item, state.rows.get(item));
+    state.rows = kept;
+  }
   state.items = items;
-  state.rows = kept;
   state.groups = groups;
   near.forEach(g => fill(state, g));
   groups.forEach(g => { if (!g.filled) g.el.classList.add('unfilled'); });
