@@ -15,7 +15,8 @@
 // navigation's start to the first frame after the dashboard is drawn. Each other step runs from the input
 // event (click, key, change) to the first frame after its handlers ran and what it waits for is shown; its
 // longest task is the longest reported from the input until the page has been quiet for 400 ms (every row
-// drawn, aria-busy gone). A cell "elapsed / longest task"; "–" for a longest task under 50 ms.
+// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU over the step and what
+// follows it until quiet; not for start and backup); "–" for a longest task under 50 ms.
 
 const fs = require('node:fs');
 const os = require('node:os');
@@ -154,12 +155,27 @@ async function start(page) {
 }
 
 // One step: `act` makes the input of event `type`; `ready` (page-side source, given t0) says it is shown.
+// Also the main thread's CPU time over the step and what follows it until quiet (CDP TaskDuration), which
+// the machine's load changes far less than the elapsed time.
 async function step(page, type, act, ready = '() => true') {
   await page.evaluate(([type, ready]) => window.__bench.arm(type, new Function('return (' + ready + ')')()), [type, ready]);
+  const cpu0 = await taskMs(page);
   await act();
   const { t0, elapsed } = await page.evaluate(() => window.__bench.result);
   const long = await page.evaluate(t0 => window.__bench.longest(t0), t0);
-  return [elapsed, long];
+  return [elapsed, long, await taskMs(page) - cpu0];
+}
+
+const cdps = new WeakMap();
+
+async function taskMs(page) {
+  if (!cdps.has(page)) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    cdps.set(page, cdp);
+  }
+  const { metrics } = await cdps.get(page).send('Performance.getMetrics');
+  return metrics.find(m => m.name === 'TaskDuration').value * 1000;
 }
 
 const nav = (page, id) => step(page, 'click', () => page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id));
@@ -226,7 +242,7 @@ async function main() {
       }
       await page.context().close();
       const keys = Object.keys(rounds[0]);
-      results.push({ n, rounds, median: Object.fromEntries(keys.map(k => [k, [0, 1].map(i => median(rounds.map(r => r[k][i])))])) });
+      results.push({ n, rounds, median: Object.fromEntries(keys.map(k => [k, [0, 1, 2].map(i => median(rounds.map(r => r[k][i])))])) });
     }
   } finally {
     await browser.close();
@@ -238,7 +254,8 @@ async function main() {
 
 function report(results) {
   const ms = v => (v === undefined ? '?' : String(Math.round(v)));
-  const cell = ([elapsed, long], k) => (k === 'backup' ? '' : ms(elapsed) + ' / ') + (long >= 50 ? ms(long) : '–');
+  const cell = ([elapsed, long, cpu], k) => (k === 'backup' ? '' : ms(elapsed) + ' / ') + (long >= 50 ? ms(long) : '–') +
+    (cpu === undefined ? '' : ' / ' + ms(cpu));
   const lines = [`| Step | ${results.map(r => 'N = ' + r.n.toLocaleString('en')).join(' | ')} |`, `|---|${results.map(() => '---:').join('|')}|`];
   for (const k of Object.keys(results[0].median)) lines.push(`| ${k} | ${results.map(r => cell(r.median[k], k)).join(' | ')} |`);
   process.stdout.write(lines.join('\n') + '\n');
