@@ -13,7 +13,7 @@
 //      items); the rows already drawn for an item are kept (their handlers too), the others follow.
 //   4. A save shows its record with appendItem, replaceItem or removeItem: only that row is drawn or
 //      taken out. itemsOf(table) gives the items shown (for totals, CSV, print); rowItem(tr) the item of
-//      a drawn row.
+//      a drawn row; drawnRows(table) the rows made so far by item (also those a search hides now).
 //   5. Printing draws every row first (fillAll, run on the browser's beforeprint for every window).
 //
 // Up to WHOLE items are drawn at once, as before. Longer lists draw their first FIRST rows at once; the
