@@ -47,8 +47,12 @@ test('2,500 records per collection (about as many as browser storage holds): eve
   const counts = { projects: '#main .project-card', materials: '#materialTable tbody tr', clients: '#main tbody tr',
     estimates: '#main tbody tr', purchase: '#main tbody tr', workers: '#main tbody tr', suppliers: '#main tbody tr',
     payments: '#main tbody tr', expenses: '#main tbody tr', reports: '#main .grid2 .panel:first-child .alert' };
+  // Long tables draw their first rows at once and the rest in short tasks after; aria-busy marks a table
+  // with rows still to come.
+  const complete = () => page.waitForFunction(() => !document.querySelector('#main [aria-busy="true"]'));
   for (const [id, sel] of Object.entries(counts)) {
     await page.locator(`#nav [data-page="${id}"]`).click();
+    await complete();
     assert.equal(await page.locator(sel).count(), 2500, id);
   }
   await page.locator('#nav [data-page="projects"]').click();
@@ -57,6 +61,7 @@ test('2,500 records per collection (about as many as browser storage holds): eve
   assert.deepEqual(await page.locator('#main .project-card h4').allTextContents(), sylhet.map(p => p.nameEn));
   await page.locator('#nav [data-page="materials"]').click();
   await page.locator('#catFilter').selectOption('plumbing');
+  await complete();
   assert.equal(await page.locator('#materialTable tbody tr').count(), db.materials.filter(m => m.category === 'plumbing').length);
 });
 

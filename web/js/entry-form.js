@@ -3,7 +3,7 @@
 import { billSelect, followBillChoice, withBill } from './bill-choice.js';
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
-import { LEDGERS, TOTALLED, rowEntry, showAddedRow } from './ledger-table.js';
+import { LEDGERS, TOTALLED, rowEntry, showAddedRow, showEntryChange } from './ledger-table.js';
 import { PAYOUT, POSTING, RECEIPT, namedRecords, postEntry, savedBeforePosting } from './posting.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';
@@ -29,14 +29,16 @@ export function editEntry(button) {
   if (rec) simpleModal(LEDGERS[page].type, rec);
 }
 
-// Asks, then removes the record of the row and keeps it in the history.
+// Asks, then removes the record of the row and keeps it in the history; on its ledger page only its
+// row is taken out.
 export async function deleteEntry(button) {
   if (!confirm('Delete entry?')) return;
   const type = LEDGERS[page].type;
   const rec = rowEntry(button);
   if (!rec) return;
+  const at = db[type].indexOf(rec);
   const { changes, undo } = postEntry(db, type, rec, null);
-  if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo)) render();
+  if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo) && !showEntryChange(type, rec, null, at)) render();
 }
 
 // Opens the quick-add form for the collection `type`, empty with today's date (or with the `preset`
@@ -105,16 +107,20 @@ async function addRecord(type, fields) {
 // taken back and the edited one posts; the history keeps both, with what each posted. An entry saved
 // before entries posted posts nothing unless "post this entry" is ticked. An unchanged record stores
 // nothing unless it is to post now; when storage refuses, the books are put back and the form stays open.
+// On its ledger page only its row is drawn again.
 async function replaceEntry(type, fields, rec) {
   const at = entryPlace(db[type], rec);
   const record = formRecord(type, fields, rec);
   const post = Boolean($('#f_post') && $('#f_post').checked);
+  const before = at >= 0 ? db[type][at] : null;
+  let after = before;
   if (post || JSON.stringify(record) !== JSON.stringify(rec)) {
-    const { entry, changes, undo } = postEntry(db, type, at >= 0 ? db[type][at] : null, record, post);
+    const { entry, changes, undo } = postEntry(db, type, before, record, post);
     if (!(await saveWithHistory(changes, [historyEntry('edit', type, rec, entry)], undo))) return;
+    after = entry;
   }
   closeModal();
-  render();
+  if (!before || !showEntryChange(type, before, after)) render();
 }
 
 // The place of the edited record `rec` in `list`: the same object, else (the database was taken over from

@@ -7,6 +7,7 @@ import OLD_ENTRIES from './words/old-entries.js';
 import OWN_BOOKS from './words/own-books.js';
 import { BILL_WORDS } from './words/bills.js';
 import ACCOUNT_WORDS from './words/project-account.js';
+import ROW_WINDOW_WORDS from './words/row-window.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -111,7 +112,7 @@ const T = {
   }
 };
 
-for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS]) {
+for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS]) {
   Object.assign(T.bn, words.bn);
   Object.assign(T.en, words.en);
 }

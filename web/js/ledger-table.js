@@ -1,14 +1,16 @@
-// The ledger tables: the seven ledgers' columns, their rows and totals, and the records of the rows
-// shown, for the ledger pages, the quick-add form and the CSV export.
+// The ledgers' tables: their columns, rows drawn in windows from the records in memory, totals over
+// every record shown, the search and period test, and showing a saved change without drawing the page.
 
 import { csvNumber } from './csv.js';
 import { wagesEarned } from './figures/labour.js';
+import { estimateTotal } from './figures/estimates.js';
 import { tr } from './i18n.js';
-import { readPeriod } from './period.js';
+import { periodTest, readPeriod } from './period.js';
 import { RECEIPT } from './posting.js';
-import { db, page } from './state.js';
-import { appendRow, rowGroups } from './tables.js';
+import { appendItem, drawnRows, itemsOf, removeItem, replaceItem, rowItem, windowTable } from './row-window.js';
+import { db, lang, page } from './state.js';
 import { $, $$, esc, money, num, own, shown, sumOf } from './util.js';
+
 
 // Collections whose form-made records carry `total`, the product of `qty` and `rate`.
 export const TOTALLED = ['estimates', 'purchases'];
@@ -94,6 +96,7 @@ export const LEDGERS = {
   }
 };
 
+
 // A rate is money per unit: shown as money, exported as a number, never added into a total.
 function rateColumn(head, key) {
   return { head, cell: r => money(r[key]), csv: [[head, r => num(r[key])]] };
@@ -107,13 +110,25 @@ function paymentAmountColumn() {
   });
 }
 
-// A ledger table in stored order. Each row carries its record's place in the list (data-at) and its date
-// (data-date) and ends with the edit and delete buttons; the totals row sums the money columns.
+// A ledger table of `records` (stored order), drawn in windows (row-window.js). Each row carries its
+// record's place in the list (data-at) and its date (data-date) and ends with the edit and delete buttons;
+// the totals row sums the money columns over every record of the table, drawn or not.
 export function recordTable(columns, records) {
-  return '<table class="rows"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead>` +
-    rowGroups(records.map((r, at) => ledgerRow(columns, r, at))) +
-    `<tfoot>${totalsRow(columns, records)}</tfoot></table>`;
+  const type = LEDGERS[page].type;
+  return windowTable({
+    head: '<tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`,
+    items: records,
+    row: r => ledgerRow(columns, r, placeOf(db[type], r)),
+    foot: totalsRow(columns, records)
+  });
+}
+
+// Each record's place in its list, made once per list (a save replaces the list it changes).
+let places = { list: null, at: new Map() };
+
+function placeOf(list, rec) {
+  if (places.list !== list) places = { list, at: new Map(list.map((r, i) => [r, i])) };
+  return places.at.get(rec);
 }
 
 // Parties (clients, suppliers, workers) have a statement besides the edit and delete buttons.
@@ -141,45 +156,98 @@ function totalsRow(columns, records) {
     '<td class="actions"></td></tr>';
 }
 
-// The rows of the ledger table on the page, in stored order.
-export function ledgerRows() {
-  return $$('#main tbody tr[data-at]');
+// The ledger table on the page.
+export function ledgerTable() {
+  return $('#main table.rows');
 }
 
-// The totals row follows the rows shown.
+// "Showing n of m entries", in the current language's digits.
+export function countText(shownCount, total) {
+  const n = v => new Intl.NumberFormat(lang === 'bn' ? 'bn-BD' : 'en-US').format(v);
+  return tr('rowsShown').replace('{shown}', n(shownCount)).replace('{total}', n(total));
+}
+
+// Each record's search text: the texts its cells show but the buttons, lower-cased, made on first use.
+const searchTexts = new WeakMap();
+
+const ENTITIES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+function searchText(columns, r) {
+  let text = searchTexts.get(r);
+  if (text === undefined) {
+    text = columns.map(c => c.cell(r).replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|#39);/g, e => ENTITIES[e])).join('\n').toLowerCase();
+    searchTexts.set(r, text);
+  }
+  return text;
+}
+
+// The test a record passes to be shown: the search text and the period of the page's fields together.
+export function ledgerTest() {
+  const q = $('#ledgerSearch').value.toLowerCase();
+  const inPeriod = periodTest(readPeriod('ledger'));
+  const columns = LEDGERS[page].columns();
+  return r => (!inPeriod || inPeriod(r.date == null ? '' : String(r.date))) && (q === '' || searchText(columns, r).includes(q));
+}
+
+// The totals row, the count and, on the estimates page, the total notice follow the records shown.
 export function showTotals() {
   const foot = $('#main tfoot');
-  if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownEntries());
+  const shownList = shownEntries();
+  if (foot) foot.innerHTML = totalsRow(LEDGERS[page].columns(), shownList);
+  const count = $('#ledgerCount');
+  if (count) count.textContent = countText(shownList.length, db[LEDGERS[page].type].length);
+  const sum = $('#estimateSum');
+  if (sum) sum.innerHTML = money(estimateTotal(db.estimates));
 }
 
-// Shows the record just appended to the list of the ledger on view as its last row and counts it in
-// the totals, instead of drawing the page again. False when the page is drawn again as before: another
-// page, the estimates page (its total notice follows its lines), or a search or period narrowing the
-// table (drawing clears them, so the new row shows).
+// Shows the record just appended to the list of the ledger on view as its last row (when the search
+// and the period let it through) and counts it in the totals, instead of drawing the page again. False
+// on another page, which is then drawn again as before.
 export function showAddedRow(type, record) {
+  return showEntryChange(type, null, record);
+}
+
+// Shows a saved change of the ledger on view without drawing the page again: an added record `after`
+// (before null), a corrected one (`before` became `after`: only its row is drawn again) or a deleted one
+// (`after` null; `at` its place before it went: the rows after it move up a place). The totals follow.
+// False when the change is not of the ledger on view.
+export function showEntryChange(type, before, after, at = -1) {
   const ledger = LEDGERS[page];
-  const table = $('#main table.rows');
-  const list = db[type];
-  if (!ledger || ledger.type !== type || page === 'estimates' || !table || list[list.length - 1] !== record) return false;
-  if ($('#ledgerSearch').value !== '' || readPeriod('ledger').period !== 'all') return false;
-  appendRow(table, ledgerRow(ledger.columns(), record, list.length - 1));
-  $$('#main .emptystate').forEach(el => el.remove());
+  const table = ledgerTable();
+  if (!ledger || ledger.type !== type || !table) return false;
+  if (!before) {
+    const list = db[type];
+    if (list[list.length - 1] !== after) return false;
+    if (ledgerTest()(after)) appendItem(table, after);
+    $$('#main .emptystate').forEach(el => el.remove());
+  } else if (after) {
+    if (!replaceItem(table, before, after)) return false;
+  } else {
+    removeItem(table, before);
+    for (const tr of drawnRows(table).values()) {
+      if (Number(tr.dataset.at) > at) {
+        tr.dataset.at = Number(tr.dataset.at) - 1;
+        tr.querySelectorAll('[data-at]').forEach(b => { b.dataset.at = tr.dataset.at; });
+      }
+    }
+  }
   showTotals();
   return true;
 }
 
-// The records of the rows shown on the ledger page, in stored order.
+// The records shown on the ledger page (every one the search and the period let through, drawn or
+// not), in stored order.
 export function shownEntries() {
-  const list = db[LEDGERS[page].type];
-  return ledgerRows().filter(row => !row.classList.contains('hidden')).map(row => list[Number(row.dataset.at)]);
+  return itemsOf(ledgerTable());
 }
 
 // The record of the ledger row that holds `button`.
 export function rowEntry(button) {
-  return db[LEDGERS[page].type][Number(button.closest('tr').dataset.at)];
+  return rowItem(button.closest('tr'));
 }
 
-// The CSV columns and the records of the rows shown, when a ledger page is on view; else null.
+// The CSV columns and the records shown (every one the search and the period let through), when a
+// ledger page is on view; else null.
 export function ledgerCsv() {
   return own(LEDGERS, page) ? [LEDGERS[page].columns().flatMap(c => c.csv), shownEntries()] : null;
 }

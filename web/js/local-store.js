@@ -17,12 +17,10 @@ export async function askLocal() {
   return local;
 }
 
+const writeHeaders = type => ({ 'X-Movra-Local': '1', 'Content-Type': type });
+
 function localWrite(path, body, type) {
-  return fetch(LOCAL + path, {
-    method: 'PUT',
-    headers: { 'X-Movra-Local': '1', 'Content-Type': type },
-    body
-  });
+  return fetch(LOCAL + path, { method: 'PUT', headers: writeHeaders(type), body });
 }
 
 // Error texts for the store's refusals of a picture.
@@ -114,8 +112,13 @@ export async function migrateInlinePictures() {
 }
 
 // Hands the stored database (as compact JSON, the format of the backup files) to the Launcher a few
-// seconds after the last save of a burst.
+// seconds after the last save of a burst. The text is made off the main thread: by a module worker that
+// reads the books from IndexedDB (backup-worker.js), or, for books in local storage or where the worker
+// fails, on the main thread a slice of records at a time. One backup runs at a time; a save meanwhile
+// makes one more after it.
 let autoBackupTimer = 0;
+let backingUp = null;
+let again = false;
 
 export function scheduleAutoBackup() {
   if (!local.store) return;
@@ -140,7 +143,7 @@ function heldToday() {
 export async function keepBackupNow() {
   if (!local.store) return false;
   try {
-    const res = await localWrite('backups/auto', JSON.stringify(db), 'application/json');
+    const res = await localWrite('backups/auto', await slicedText(db), 'application/json');
     if (!res.ok) return false;
     clearTimeout(autoBackupTimer);
     localStorage.setItem(HELD_KEY, today());
@@ -153,11 +156,79 @@ export async function keepBackupNow() {
 
 async function autoBackup() {
   if (!local.store || heldToday()) return;
+  if (backingUp) {
+    again = true;
+    return;
+  }
+  backingUp = (async () => {
+    try {
+      const ok = (await workerBackup()) ?? (await localWrite('backups/auto', await slicedText(db), 'application/json')).ok;
+      if (ok) noteBackup('auto');
+    } catch (e) { /* the next save tries again */ }
+  })();
+  await backingUp;
+  backingUp = null;
+  if (again) {
+    again = false;
+    autoBackup();
+  }
+}
+
+let worker = null;
+
+// Resolves true or false (the store took the text or not), or null when the worker cannot make it: no
+// worker, books not in IndexedDB, or the worker failed.
+function workerBackup() {
   try {
-    const text = JSON.stringify(db);
-    const res = await localWrite('backups/auto', text, 'application/json');
-    if (res.ok) noteBackup('auto');
-  } catch (e) { /* the next save tries again */ }
+    worker ??= new Worker(new URL('./backup-worker.js', import.meta.url), { type: 'module' });
+  } catch (e) {
+    return Promise.resolve(null);
+  }
+  return new Promise(resolve => {
+    worker.onmessage = ({ data }) => resolve(data.found ? data.ok : null);
+    worker.onerror = () => {
+      worker.terminate();
+      worker = null;
+      resolve(null);
+    };
+    const order = Object.keys(db);
+    worker.postMessage({
+      order, lists: order.filter(name => Array.isArray(db[name])),
+      address: LOCAL + 'backups/auto', headers: writeHeaders('application/json')
+    });
+  });
+}
+
+// Records per slice of the text made on the main thread, and the time after which a slice yields.
+const SLICE_RECORDS = 200;
+const SLICE_MS = 20;
+
+// JSON.stringify(books), made in slices of at most about SLICE_MS with the page free in between. The
+// members are taken at the start: a save replaces the lists and records it changes, so the text is of
+// the books as they were then.
+export async function slicedText(books) {
+  const members = Object.entries(books);
+  const parts = [];
+  let until = performance.now() + SLICE_MS;
+  const pause = async () => {
+    if (performance.now() < until) return;
+    await new Promise(resolve => setTimeout(resolve, 0));
+    until = performance.now() + SLICE_MS;
+  };
+  for (const [name, value] of members) {
+    let text;
+    if (Array.isArray(value)) {
+      const pieces = [];
+      for (let i = 0; i < value.length; i += SLICE_RECORDS) {
+        pieces.push(JSON.stringify(value.slice(i, i + SLICE_RECORDS)).slice(1, -1));
+        await pause();
+      }
+      text = '[' + pieces.join(',') + ']';
+    } else text = JSON.stringify(value);
+    if (text !== undefined) parts.push(JSON.stringify(name) + ':' + text);
+    await pause();
+  }
+  return '{' + parts.join(',') + '}';
 }
 
 // The Launcher's automatic backups, newest date first: [{ name, size, modified }]; empty when unavailable.

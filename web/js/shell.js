@@ -6,6 +6,7 @@ import { booksPlace, load, lowMaterials, reloadBooks } from './db.js';
 import { tr } from './i18n.js';
 import { storePref } from './prefs.js';
 import { signInTexts } from './signin.js';
+import { startWindows } from './row-window.js';
 import { lang, page, setCurrentLang, setDb, setPage } from './state.js';
 import { fitColumns } from './tables.js';
 import { $, $$, esc } from './util.js';
@@ -61,14 +62,16 @@ export function showPage(id) {
 
 export function render() {
   $('#main').innerHTML = pages[page]();
+  startWindows($('#main'), bindPage);
   fitColumns($('#main'));
   bindPage();
   if (afterDraw[page]) afterDraw[page]();
 }
 
-// Gives the page's elements their handlers; each handler is the element's single one for that event.
-export function bindPage() {
-  bindings.forEach(([sel, event, handler]) => $$(sel).forEach(el => { el['on' + event] = handler; }));
+// Gives the page's elements (those inside `root`) their handlers; each handler is the element's single
+// one for that event.
+export function bindPage(root = document) {
+  bindings.forEach(([sel, event, handler]) => root.querySelectorAll(sel).forEach(el => { el['on' + event] = handler; }));
 }
 
 export function pageHead(title, sub, actions = '') {

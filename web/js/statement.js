@@ -7,7 +7,8 @@ import { tr } from './i18n.js';
 import { POSTING, RECEIPT, postedBy } from './posting.js';
 import { bindPage, modal } from './shell.js';
 import { db } from './state.js';
-import { fitColumns, rowGroups } from './tables.js';
+import { startWindows, windowTable } from './row-window.js';
+import { fitColumns } from './tables.js';
 import { $, esc, money, num, shown, today } from './util.js';
 
 // The parties that have statements.
@@ -124,48 +125,36 @@ export function chooseStatementPeriod() {
   drawStatement();
 }
 
-// The markup of movement rows, in row groups.
-function movementRows(rows) {
+// The markup of one movement row.
+function movementRow(r) {
   const amount = n => (n ? money(n) : '');
-  return rowGroups(rows.map(r => `<tr class="movement"><td>${esc(r.date)}</td><td>${esc(r.what)}</td>` +
-    `<td>${amount(r.got)}</td><td>${amount(r.gave)}</td><td>${money(r.balance)}</td></tr>`));
+  return `<tr class="movement"><td>${esc(r.date)}</td><td>${esc(r.what)}</td>` +
+    `<td>${amount(r.got)}</td><td>${amount(r.gave)}</td><td>${money(r.balance)}</td></tr>`;
 }
 
-// The table markup of a statement: opening row, the first `first` movement rows (all when not given),
+// The table markup of a statement: opening row, the movement rows (drawn in windows, row-window.js),
 // the later movements and the closing row.
-export function statementTable(s, first = s.rows.length) {
+export function statementTable(s) {
   const row = (cls, cells) => `<tr class="${cls}">${cells.map(c => `<td>${c}</td>`).join('')}</tr>`;
   const head = [tr('date'), tr('details'), tr('got'), tr('gave'), tr('balance')];
-  return '<table class="rows stmt"><thead><tr>' + head.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' +
-    row('opening', [esc(s.from), esc(tr('openingBalance')), '', '', money(s.opening)]) + '</thead>' +
-    movementRows(s.rows.slice(0, first)) +
-    '<tfoot>' + (s.later === null ? '' : row('later', [esc(s.to), esc(tr('laterMovements')), '', '', (s.later > 0 ? '+' : '') + money(s.later)])) +
-    row('closing', [esc(today()), `<b>${esc(tr('closingBalance'))}</b>`, '', '', `<b>${money(s.closing)}</b>`]) + '</tfoot></table>' +
-    (s.rows.length ? '' : `<div class="notice">${esc(tr('noMovements'))}</div>`);
+  return windowTable({
+    className: 'rows stmt',
+    head: '<tr>' + head.map(h => `<th>${esc(h)}</th>`).join('') + '</tr>' +
+      row('opening', [esc(s.from), esc(tr('openingBalance')), '', '', money(s.opening)]),
+    items: s.rows,
+    row: movementRow,
+    foot: (s.later === null ? '' : row('later', [esc(s.to), esc(tr('laterMovements')), '', '', (s.later > 0 ? '+' : '') + money(s.later)])) +
+      row('closing', [esc(today()), `<b>${esc(tr('closingBalance'))}</b>`, '', '', `<b>${money(s.closing)}</b>`])
+  }) + (s.rows.length ? '' : `<div class="notice">${esc(tr('noMovements'))}</div>`);
 }
-
-// Movement rows drawn at once, then per later task: a long statement shows its first rows without
-// waiting for the rest, and the rest follow in order, in tasks short enough to keep the page answering.
-const FIRST_ROWS = 200;
-const MORE_ROWS = 1000;
-
-// Counts the draws, so that rows of a statement drawn over (another period, closed) are not appended.
-let draws = 0;
 
 function drawStatement() {
   const body = $('#statementBody');
   if (!body) return;
   const s = currentStatement();
-  const draw = ++draws;
-  body.innerHTML = statementTable(s, FIRST_ROWS) + partyChequesBlock(s.member, s.party);
+  body.innerHTML = statementTable(s) + partyChequesBlock(s.member, s.party);
+  startWindows(body, bindPage);
   fitColumns(body);
-  const more = at => {
-    const foot = body.querySelector('table.stmt tfoot');
-    if (draw !== draws || !foot || !body.isConnected || at >= s.rows.length) return;
-    foot.insertAdjacentHTML('beforebegin', movementRows(s.rows.slice(at, at + MORE_ROWS)));
-    setTimeout(() => more(at + MORE_ROWS), 0);
-  };
-  setTimeout(() => more(FIRST_ROWS), 0);
 }
 
 // Saves the statement on view as CSV: the opening row, the movements, the later movements and the

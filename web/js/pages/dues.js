@@ -6,7 +6,7 @@ import { bx, tr } from '../i18n.js';
 import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
-import { rowGroups } from '../tables.js';
+import { windowTable } from '../row-window.js';
 import { $, esc, money, num, shown, today } from '../util.js';
 import { emptyState } from '../empty-state.js';
 
@@ -41,14 +41,18 @@ function statementButton(member, at) {
   return `<button type="button" class="ghost statement" data-member="${member}" data-at="${at}">${esc(tr('statement'))}</button>`;
 }
 
-// A dues table: the name, then the due (in view on a narrow window), then the rest; the totals (markup,
-// one or more) under the due and the columns after it.
-function duesTable(heads, rows, total) {
+// A dues table of `items` drawn in windows (row-window.js), each row by `row`: the name, then the due
+// (in view on a narrow window), then the rest; the totals (markup, one or more, of every item) under the
+// due and the columns after it.
+function duesTable(heads, items, row, total) {
   const totals = [].concat(total);
-  return '<table class="rows duestable"><thead><tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead>${rowGroups(rows)}` +
-    `<tfoot><tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${totals[i] ?? ''}</td>`).join('')}` +
-    '<td class="actions"></td></tr></tfoot></table>';
+  return windowTable({
+    className: 'rows duestable',
+    head: '<tr>' + heads.map(h => `<th>${esc(h)}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`,
+    items, row,
+    foot: `<tr class="totals"><td>${esc(tr('total'))}</td>${heads.slice(1).map((h, i) => `<td>${totals[i] ?? ''}</td>`).join('')}` +
+      '<td class="actions"></td></tr>'
+  });
 }
 
 // What each client owes us, largest first, each with its place in db.clients: a client with bills
@@ -82,7 +86,7 @@ export function dues() {
   const held = clients.reduce((s, x) => s + x.retention, 0);
   const rest = clients.reduce((s, x) => s + num(x.unbilled), 0);
   const weOwe = ours.reduce((s, x) => s + num(x.r.due), 0);
-  const clientRows = clients.map(({ r, at, f, due, retention, unbilled }) => {
+  const clientRow = ({ r, at, f, due, retention, unbilled }) => {
     const date = last.get(r);
     const since = date ? daysBetween(date, day) : null;
     const billCells = billing ? `<td>${f ? money(retention) : ''}</td><td>${f ? money(unbilled) : ''}</td>` : '';
@@ -90,10 +94,10 @@ export function dues() {
       `<td>${date ? esc(date) : esc(tr('noPayment'))}</td><td>${since === null ? '' : since}</td>` +
       `<td class="actions">${statementButton('clients', at)} ` +
       `<button type="button" class="ghost reminder" data-at="${at}">${esc(tr('reminder'))}</button></td></tr>`;
-  });
-  const ourRows = ours.map(({ r, at, member }) =>
+  };
+  const ourRow = ({ r, at, member }) =>
     `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
-    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`);
+    `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`;
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
@@ -105,11 +109,11 @@ export function dues() {
     '</div>' + (db.clients.length || db.suppliers.length || db.workers.length ? '' : emptyState('dues')) +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due')].concat(billing ? [tr('retentionHeld'), tr('unbilled')] : [])
-      .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clientRows,
+      .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clients, clientRow,
     [money(owedUs)].concat(billing ? [money(held), money(rest)] : [])) : none) +
     '</div></div>' +
     `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
-    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ourRows, money(weOwe)) : none) +
+    (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ours, ourRow, money(weOwe)) : none) +
     '</div></div>';
 }
 

@@ -3,12 +3,13 @@
 import { emptyState } from '../empty-state.js';
 import { estimateTotal } from '../figures/estimates.js';
 import { bx, tr } from '../i18n.js';
-import { LEDGERS, ledgerRows, recordTable, showTotals } from '../ledger-table.js';
-import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
+import { LEDGERS, countText, ledgerTable, ledgerTest, recordTable, showTotals } from '../ledger-table.js';
+import { periodFields, showPeriodFields } from '../period.js';
+import { showItems } from '../row-window.js';
 import { pageHead } from '../shell.js';
-import { db } from '../state.js';
+import { db, page } from '../state.js';
 import { tableTools } from '../tables.js';
-import { $, esc, money } from '../util.js';
+import { esc, money } from '../util.js';
 
 function addButton(type) {
   return `<button type="button" class="primary" data-addsimple="${type}">＋ ${esc(tr('add'))}</button>`;
@@ -26,9 +27,11 @@ function ledgerFilters() {
 function ledgerPage(pageId, actions = '', foot = '') {
   const { type, sub } = LEDGERS[pageId];
   const table = recordTable(LEDGERS[pageId].columns(), db[type]);
+  const count = `<p id="ledgerCount" class="rowcount" aria-live="polite">${esc(countText(db[type].length, db[type].length))}</p>`;
   return pageHead(esc(tr(pageId)), bx(sub[0], sub[1]), addButton(type) + actions + tableTools()) +
     ledgerFilters() + (db[type].length ? '' : emptyState(type)) +
-    (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}</div>` : `<div class="panel tablewrap">${table}</div>`);
+    (foot ? `<div class="panel"><div class="tablewrap">${table}</div>${foot}${count}</div>`
+      : `<div class="panel tablewrap">${table}</div>${count}`);
 }
 
 export function clients() {
@@ -37,7 +40,7 @@ export function clients() {
 
 export function estimates() {
   const print = `<button type="button" id="printEstimate" class="ghost">🖨 ${esc(tr('print'))}</button>`;
-  return ledgerPage('estimates', print, `<div class="notice">${esc(tr('total'))}: <b>${money(estimateTotal(db.estimates))}</b></div>`);
+  return ledgerPage('estimates', print, `<div class="notice">${esc(tr('total'))}: <b id="estimateSum">${money(estimateTotal(db.estimates))}</b></div>`);
 }
 
 export function purchase() {
@@ -60,30 +63,19 @@ export function expenses() {
   return ledgerPage('expenses');
 }
 
-// Each row's search text: the texts of its cells but the buttons, lower-cased, made on first use.
-const rowTexts = new WeakMap();
-
-function rowText(row) {
-  let text = rowTexts.get(row);
-  if (text === undefined) {
-    text = Array.from(row.cells, c => (c.classList.contains('actions') ? '' : c.textContent)).join('\n').toLowerCase();
-    rowTexts.set(row, text);
-  }
-  return text;
-}
-
 // Shows the month field or the two date fields that the period needs, then narrows the table.
 export function choosePeriod() {
   showPeriodFields('ledger');
   filterLedger();
 }
 
-// Narrows the ledger table by the search text and the period together, hiding rows in place (nothing is
-// drawn again, so the fields keep their text and focus); the totals row follows the rows shown.
+// Narrows the ledger table to the records of any date that the search text and the period let through,
+// read from the books in memory; the fields keep their text and focus, rows drawn before are kept. The
+// totals and the count follow the records shown, drawn or not.
 export function filterLedger() {
-  const q = $('#ledgerSearch').value.toLowerCase();
-  const inPeriod = periodTest(readPeriod('ledger')) || (() => true);
-  ledgerRows().forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+  const table = ledgerTable();
+  if (!table) return;
+  showItems(table, db[LEDGERS[page].type].filter(ledgerTest()));
   showTotals();
 }
 

@@ -6,7 +6,8 @@ import { editorButtons, editorField, editorHead, pictureChooser, pictureField } 
 import { bx, tr } from '../i18n.js';
 import { closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
-import { regroupRows, rowGroups, tableTools } from '../tables.js';
+import { showItems, windowTable } from '../row-window.js';
+import { tableTools } from '../tables.js';
 import { emptyState } from '../empty-state.js';
 import { $, esc, money, num, own, shown, toNum } from '../util.js';
 
@@ -28,27 +29,31 @@ function catOptions() {
   return Object.keys(cats).map(k => `<option value="${k}">${esc(catName(k))}</option>`).join('');
 }
 
-// The material table of `list` (all materials when not given). Its mark reads the rule as it stands:
-// a missing `min` gives no number, so it never marks low.
+// The material table of `list` (all materials when not given), drawn in windows (row-window.js). Its
+// mark reads the rule as it stands: a missing `min` gives no number, so it never marks low.
 function materialTable(list = db.materials) {
   const heads = ['image', 'name', 'category', 'supplier', 'qty', 'buy', 'rate', 'action'];
-  return '<div class="tablewrap"><table class="rows"><thead><tr>' +
-    heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr></thead>' +
-    rowGroups(list.map(m => {
-      const id = esc(m.id);
-      const low = toNum(m.qty) <= toNum(m.min);
-      return '<tr>' +
-        `<td><img class="material-photo" src="${esc(m.image)}" alt=""></td>` +
-        `<td><b>${esc(bx(m.nameBn, m.nameEn))}</b><br><small>${shown(m.note)}</small></td>` +
-        `<td>${esc(catName(m.category))}</td>` +
-        `<td>${shown(m.supplier)}</td>` +
-        `<td><span class="status ${low ? 'low' : 'ok'}">${shown(m.qty)} ${shown(m.unit)}</span></td>` +
-        `<td>${money(m.buy)}</td>` +
-        `<td>${money(m.rate)}</td>` +
-        `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
-        `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
-        '</tr>';
-    })) + '</table></div>';
+  return '<div class="tablewrap">' + windowTable({
+    head: '<tr>' + heads.map(h => `<th>${esc(tr(h))}</th>`).join('') + '</tr>',
+    items: list,
+    row: materialRow
+  }) + '</div>';
+}
+
+function materialRow(m) {
+  const id = esc(m.id);
+  const low = toNum(m.qty) <= toNum(m.min);
+  return '<tr>' +
+    `<td><img class="material-photo" src="${esc(m.image)}" alt=""></td>` +
+    `<td><b>${esc(bx(m.nameBn, m.nameEn))}</b><br><small>${shown(m.note)}</small></td>` +
+    `<td>${esc(catName(m.category))}</td>` +
+    `<td>${shown(m.supplier)}</td>` +
+    `<td><span class="status ${low ? 'low' : 'ok'}">${shown(m.qty)} ${shown(m.unit)}</span></td>` +
+    `<td>${money(m.buy)}</td>` +
+    `<td>${money(m.rate)}</td>` +
+    `<td><button type="button" class="ghost editmaterial" data-id="${id}">${esc(tr('edit'))}</button> ` +
+    `<button type="button" class="danger delmaterial" data-id="${id}">${esc(tr('delete'))}</button></td>` +
+    '</tr>';
 }
 
 export function materials() {
@@ -60,25 +65,29 @@ export function materials() {
     `</div><div id="materialTable">${materialTable()}</div>${db.materials.length ? '' : emptyState('materials')}</div>`;
 }
 
-// The rows of the material table as the page drew them, one per material in list order, and the table
-// that held them: narrowing takes rows out of that table, widening puts the same rows back.
-let materialRows = { table: null, rows: [] };
-
-// Narrows the table by the search text and the category together; both controls keep their values.
-// The rows keep their buttons' handlers, so nothing is drawn or bound again.
+// Narrows the table by the search text and the category together, over the materials in memory; both
+// controls keep their values. Rows drawn before keep their elements and buttons' handlers.
 export function filterMaterials() {
-  const kept = new Set(shownMaterials());
-  const table = $('#materialTable table');
-  if (materialRows.table !== table) materialRows = { table, rows: Array.from(table.querySelectorAll('tbody > tr')) };
-  regroupRows(table, materialRows.rows.filter((r, i) => kept.has(db.materials[i])));
+  showItems($('#materialTable table'), shownMaterials());
+}
+
+// Search texts of the materials, made on first use.
+const searchTexts = new WeakMap();
+
+function searchText(m) {
+  let text = searchTexts.get(m);
+  if (text === undefined) {
+    text = [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase();
+    searchTexts.set(m, text);
+  }
+  return text;
 }
 
 // The materials that the search text and the category let through, in stored order.
 export function shownMaterials() {
   const q = $('#materialSearch').value.toLowerCase();
   const cat = $('#catFilter').value;
-  return db.materials.filter(m => (!cat || m.category === cat) &&
-    [m.nameBn, m.nameEn, m.supplier, m.note].join(' ').toLowerCase().includes(q));
+  return db.materials.filter(m => (!cat || m.category === cat) && searchText(m).includes(q));
 }
 
 export function materialModal(m) {

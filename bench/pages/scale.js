@@ -1,0 +1,264 @@
+'use strict';
+// Every page, search and save at 100, 1,000 and 10,000 records a ledger: the time from the input to the
+// next frame and the longest main-thread task of each step (PerformanceObserver 'longtask', which reports
+// tasks over 50 ms), including start, what is drawn after the first frame and the automatic backup.
+//
+//   cmake --build <build dir> --target MOVRA-CONTRACTOR-MANAGEMENT
+//   unshare -n sh -c 'ip link set lo up && MOVRA_LAUNCHER=<build dir>/MOVRA-CONTRACTOR-MANAGEMENT node bench/pages/scale.js'
+//
+// Options: --sizes 100,1000,10000  records in each of the seven ledgers; projects and materials are N / 10
+//                                 (1,000 at N = 10,000), attendance marks 15 × N (150,000 at 10,000)
+//          --repeat 3             rounds per size; the table shows the median
+//          --json file            writes every sample
+//
+// The books are stored through the backup page's restore, then the page is reloaded: start runs from the
+// navigation's start to the first frame after the dashboard is drawn. Each other step runs from the input
+// event (click, key, change) to the first frame after its handlers ran and what it waits for is shown; its
+// longest task is the longest reported from the input until the page has been quiet for 400 ms (every row
+// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU over the step and what
+// follows it until quiet; not for start and backup); "–" for a longest task under 50 ms.
+
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { startLauncher, stopLauncher, launchBrowser, BASE } = require('../../tests/web/harness');
+const { generate } = require('./data');
+
+function options(argv) {
+  const o = { sizes: [100, 1000, 10000], repeat: 3, json: null };
+  for (let i = 0; i < argv.length; i++) {
+    const a = argv[i];
+    if (a === '--sizes') o.sizes = argv[++i].split(',').map(Number);
+    else if (a === '--repeat') o.repeat = Number(argv[++i]);
+    else if (a === '--json') o.json = argv[++i];
+    else throw new Error('unknown option ' + a);
+  }
+  return o;
+}
+
+const two = n => String(n).padStart(2, '0');
+const dateText = d => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
+
+// N records a ledger, N / 10 projects and materials, and 15 × N attendance marks of 50 workers, one a
+// worker and working day going back from today.
+function books(n) {
+  const db = generate(n);
+  db.projects = db.projects.slice(0, Math.max(3, Math.round(n / 10)));
+  db.materials = db.materials.slice(0, Math.max(10, Math.round(n / 10)));
+  const crew = db.workers.slice(0, 50);
+  db.attendance = [];
+  const d = new Date();
+  while (db.attendance.length < 15 * n) {
+    if (d.getDay() !== 5) {
+      const date = dateText(d);
+      crew.forEach((w, i) => {
+        const mark = (i + d.getDate()) % 23 === 0 ? 'A' : (i + d.getDate()) % 11 === 0 ? 'H' : 'P';
+        db.attendance.push({ id: `ATT-${date}-${w.id}`, date, project: w.project, worker: w.id, name: w.name, mark, posted: [] });
+      });
+    }
+    d.setDate(d.getDate() - 1);
+  }
+  return db;
+}
+
+const median = xs => { const s = xs.filter(x => x !== undefined).sort((a, b) => a - b); return s.length ? s[Math.floor((s.length - 1) / 2)] : undefined; };
+
+// ---- In the page ----
+
+function meters() {
+  const afterFrame = () => new Promise(r => requestAnimationFrame(() => setTimeout(r, 0)));
+  const b = window.__bench = { afterFrame, long: [], commits: [] };
+  new PerformanceObserver(list => { for (const e of list.getEntries()) b.long.push([e.startTime, e.duration]); })
+    .observe({ type: 'longtask', buffered: true });
+  window.confirm = () => true;
+  window.alert = message => { b.alert = message; };
+  const transaction = IDBDatabase.prototype.transaction;
+  IDBDatabase.prototype.transaction = function (stores, mode, ...rest) {
+    const tx = transaction.call(this, stores, mode, ...rest);
+    if (mode === 'readwrite') tx.addEventListener('complete', () => b.commits.push(performance.now()));
+    return tx;
+  };
+  // Arms a measurement: the next `type` event starts it; it ends at the first frame after `ready()`.
+  b.arm = (type, ready) => {
+    b.result = new Promise(resolve => {
+      addEventListener(type, () => {
+        const t0 = performance.now();
+        const check = () => (ready(t0) ? afterFrame().then(() => resolve({ t0, elapsed: performance.now() - t0 })) : setTimeout(check, 0));
+        setTimeout(check, 0);
+      }, { capture: true, once: true });
+    });
+  };
+  // The longest task since `t0`, once the page has been quiet (no task over 50 ms, no busy table) for 400 ms.
+  b.longest = async t0 => {
+    let quietSince = performance.now();
+    let seen = b.long.length;
+    while (performance.now() - quietSince < 400) {
+      await new Promise(r => setTimeout(r, 50));
+      if (b.long.length !== seen || document.querySelector('[aria-busy="true"]')) {
+        seen = b.long.length;
+        quietSince = performance.now();
+      }
+    }
+    return Math.max(0, ...b.long.filter(([s, d]) => s + d > t0).map(([, d]) => d));
+  };
+  document.addEventListener('DOMContentLoaded', () => {
+    new MutationObserver((list, observer) => {
+      if (!document.documentElement.dataset.books || !document.querySelector('#main .pagehead')) return;
+      observer.disconnect();
+      afterFrame().then(() => { b.started = performance.now(); });
+    }).observe(document.documentElement, { attributes: true, subtree: true, childList: true });
+  });
+}
+
+// ---- Driver ----
+
+async function openApp(browser) {
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  page.on('pageerror', e => process.stderr.write('page error: ' + e.message + '\n'));
+  await page.addInitScript(meters);
+  const auth = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
+  await page.addInitScript(a => {
+    if (!localStorage.getItem('movra_contractor_auth')) {
+      localStorage.setItem('movra_contractor_auth', a);
+      localStorage.setItem('movra_contractor_lang', 'bn');
+    }
+  }, auth);
+  await page.goto(BASE);
+  await page.waitForFunction(() => window.__bench.started !== undefined, null, { timeout: 600000 });
+  return page;
+}
+
+async function restore(page, db) {
+  const file = path.join(os.tmpdir(), `movra-scale-${process.pid}.json`);
+  fs.writeFileSync(file, JSON.stringify(db));
+  await page.locator('#nav [data-page="backup"]').click();
+  await page.evaluate(() => { window.__bench.alert = null; });
+  await page.locator('#restoreFile').setInputFiles(file);
+  await page.waitForFunction(() => window.__bench.alert, null, { timeout: 900000 });
+  fs.rmSync(file);
+  const message = await page.evaluate(() => window.__bench.alert);
+  if (message !== 'Backup restored') throw new Error('restore refused: ' + message);
+}
+
+// Start and the automatic backup a few seconds after it.
+async function start(page) {
+  await page.evaluate(() => localStorage.removeItem('movra_contractor_backup_times'));
+  await page.reload();
+  await page.waitForFunction(() => window.__bench.started !== undefined, null, { timeout: 600000 });
+  const started = await page.evaluate(() => window.__bench.started);
+  const startLong = await page.evaluate(() => window.__bench.longest(0));
+  const backedUp = await page.waitForFunction(() => (localStorage.getItem('movra_contractor_backup_times') || '').includes('auto'), null, { timeout: 600000 })
+    .then(() => true, () => false);
+  const backupLong = await page.evaluate(s => window.__bench.longest(s + 2000), started);
+  return { start: [started, startLong], backup: [backedUp ? 0 : undefined, backupLong] };
+}
+
+// One step: `act` makes the input of event `type`; `ready` (page-side source, given t0) says it is shown.
+// Also the main thread's CPU time over the step and what follows it until quiet (CDP TaskDuration), which
+// the machine's load changes far less than the elapsed time.
+async function step(page, type, act, ready = '() => true') {
+  await page.evaluate(([type, ready]) => window.__bench.arm(type, new Function('return (' + ready + ')')()), [type, ready]);
+  const cpu0 = await taskMs(page);
+  await act();
+  const { t0, elapsed } = await page.evaluate(() => window.__bench.result);
+  const long = await page.evaluate(t0 => window.__bench.longest(t0), t0);
+  return [elapsed, long, await taskMs(page) - cpu0];
+}
+
+const cdps = new WeakMap();
+
+async function taskMs(page) {
+  if (!cdps.has(page)) {
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send('Performance.enable');
+    cdps.set(page, cdp);
+  }
+  const { metrics } = await cdps.get(page).send('Performance.getMetrics');
+  return metrics.find(m => m.name === 'TaskDuration').value * 1000;
+}
+
+const nav = (page, id) => step(page, 'click', () => page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id));
+
+const PAGES = ['dashboard', 'projects', 'materials', 'clients', 'estimates', 'purchase', 'workers', 'suppliers', 'payments',
+  'expenses', 'dues', 'attendance', 'reports'];
+
+async function round(page) {
+  const r = await start(page);
+  for (const id of PAGES) {
+    await page.evaluate(() => document.querySelector('#nav [data-page="settings"]').click());
+    r['page ' + id] = await nav(page, id);
+  }
+  await page.evaluate(() => document.querySelector('#nav [data-page="clients"]').click());
+  r['statement (a client)'] = await step(page, 'click', () => page.locator('#main tbody tr').first().locator('.statement').click(),
+    '() => document.querySelector("#statementBody table")');
+  await page.evaluate(() => document.querySelector('#modalRoot').innerHTML = '');
+
+  await page.evaluate(() => document.querySelector('#nav [data-page="payments"]').click());
+  await page.locator('#ledgerSearch').focus();
+  r['payments: search key 1'] = await step(page, 'input', () => page.keyboard.type('র'));
+  r['payments: search key 2'] = await step(page, 'input', () => page.keyboard.type('হ'));
+  await page.locator('#ledgerSearch').fill('');
+  r['payments: period this month'] = await step(page, 'change', () => page.locator('#ledgerPeriod').selectOption('this'));
+  r['payments: period all dates'] = await step(page, 'change', () => page.locator('#ledgerPeriod').selectOption('all'));
+
+  await page.locator('[data-addsimple="payments"]').click();
+  for (const [k, v] of [['project', 'বেঞ্চ'], ['party', 'বেঞ্চ পার্টি'], ['amount', '300'], ['method', 'নগদ'], ['note', 'বেঞ্চ']]) await page.locator('#f_' + k).fill(v);
+  const saved = '(t0) => !document.querySelector("#modalRoot .modal") && window.__bench.commits.some(c => c > t0)';
+  r['payments: quick-add'] = await step(page, 'click', () => page.locator('#simpleForm button[type="submit"]').click(), saved);
+  await page.locator('#main tbody tr').first().locator('.editentry').click();
+  await page.locator('#f_amount').fill(String(400 + Math.floor(Math.random() * 100)));
+  r['payments: correction'] = await step(page, 'click', () => page.locator('#simpleForm button[type="submit"]').click(), saved);
+  r['payments: deletion'] = await step(page, 'click', () => page.locator('#main tbody tr').first().locator('.delentry').click(),
+    '(t0) => window.__bench.commits.some(c => c > t0)');
+
+  await page.evaluate(() => document.querySelector('#nav [data-page="materials"]').click());
+  await page.locator('#materialSearch').focus();
+  r['materials: search key'] = await step(page, 'input', () => page.keyboard.type('a'));
+  await page.locator('#materialSearch').fill('');
+  r['materials: category'] = await step(page, 'change', () => page.locator('#catFilter').selectOption('plumbing'));
+  r['materials: all categories'] = await step(page, 'change', () => page.locator('#catFilter').selectOption(''));
+  await page.evaluate(() => document.querySelector('#nav [data-page="projects"]').click());
+  await page.locator('#projectSearch').focus();
+  r['projects: search key'] = await step(page, 'input', () => page.keyboard.type('s'));
+  return r;
+}
+
+async function main() {
+  const o = options(process.argv.slice(2));
+  const launcher = await startLauncher();
+  const browser = await launchBrowser();
+  const results = [];
+  try {
+    for (const n of o.sizes) {
+      const db = books(n);
+      process.stderr.write(`N = ${n}: ${JSON.stringify(db).length} characters\n`);
+      const page = await openApp(browser);
+      await restore(page, db);
+      const rounds = [];
+      for (let i = 0; i < o.repeat; i++) {
+        rounds.push(await round(page));
+        process.stderr.write(`  round ${i + 1}: ${JSON.stringify(rounds.at(-1))}\n`);
+      }
+      await page.context().close();
+      const keys = Object.keys(rounds[0]);
+      results.push({ n, rounds, median: Object.fromEntries(keys.map(k => [k, [0, 1, 2].map(i => median(rounds.map(r => r[k][i])))])) });
+    }
+  } finally {
+    await browser.close();
+    stopLauncher(launcher);
+  }
+  if (o.json) fs.writeFileSync(o.json, JSON.stringify(results, null, 1));
+  report(results);
+}
+
+function report(results) {
+  const ms = v => (v === undefined ? '?' : String(Math.round(v)));
+  const cell = ([elapsed, long, cpu], k) => (k === 'backup' ? '' : ms(elapsed) + ' / ') + (long >= 50 ? ms(long) : '–') +
+    (cpu === undefined ? '' : ' / ' + ms(cpu));
+  const lines = [`| Step | ${results.map(r => 'N = ' + r.n.toLocaleString('en')).join(' | ')} |`, `|---|${results.map(() => '---:').join('|')}|`];
+  for (const k of Object.keys(results[0].median)) lines.push(`| ${k} | ${results.map(r => cell(r.median[k], k)).join(' | ')} |`);
+  process.stdout.write(lines.join('\n') + '\n');
+}
+
+main().catch(e => { console.error(e); process.exit(1); });
