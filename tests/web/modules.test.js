@@ -39,6 +39,12 @@ test('index.html preloads exactly the modules that js/main.js imports, after the
   assert.ok(html.indexOf('rel="modulepreload"') < html.indexOf('<body>'), 'the list is in the head');
 });
 
+test('no module imports a page module but main.js and the pages themselves', () => {
+  const importers = importGraph('js/main.js').filter(f => f !== 'js/main.js' && !f.startsWith('js/pages/'));
+  const wrong = importers.filter(file => importGraph(file).some(m => m !== file && m.startsWith('js/pages/')));
+  assert.deepEqual(wrong, []);
+});
+
 test('a start fetches no module of js/ that the list leaves out, and the import map still serves the charts', async t => {
   const page = await app.open(t, { signedIn: true });
   await page.locator('#monthChart[data-drawn]').waitFor();

@@ -5,7 +5,7 @@ import { saveDB } from './db.js';
 import { showsDemo } from './demo.js';
 import { tr } from './i18n.js';
 import { keepBackupNow } from './local-store.js';
-import { downloadBackup } from './pages/backup.js';
+import { downloadBackup } from './backup-file.js';
 import { render, renderNav } from './shell.js';
 import { db, lang, localAsked, setDb } from './state.js';
 import { esc } from './util.js';

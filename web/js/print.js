@@ -6,7 +6,7 @@ import { estimateTotal } from './figures/estimates.js';
 import { reportFigures } from './figures/report.js';
 import { periodTest } from './period.js';
 import { periodText, reportChartDefs } from './report-charts.js';
-import { partyChequesBlock } from './pages/cheques.js';
+import { partyChequesBlock } from './cheques-in-hand.js';
 import { currentStatement } from './statement.js';
 import { db } from './state.js';
 import { esc, money, shown, today } from './util.js';

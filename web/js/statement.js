@@ -2,7 +2,7 @@
 // due, with opening, running and closing balances, for a period; shown, printed and exported.
 
 import { csvText, saveFile } from './csv.js';
-import { partyChequesBlock } from './pages/cheques.js';
+import { partyChequesBlock } from './cheques-in-hand.js';
 import { tr } from './i18n.js';
 import { POSTING, RECEIPT, postedBy } from './posting.js';
 import { bindPage, modal } from './shell.js';

@@ -2,8 +2,9 @@
 // choice and totals per status; the step form that moves a cheque along its life; the dashboard's
 // reminders and the cheques in hand under a party's statement.
 
-import { byDate, chequeList, chequeReminders, directionOf, nextSteps, partyCheques, stepCheque, stepDate, STATUSES } from '../cheque-book.js';
+import { byDate, chequeList, chequeReminders, directionOf, nextSteps, stepCheque, stepDate, STATUSES } from '../cheque-book.js';
 import { chequeModal } from '../cheque-form.js';
+import { statusText } from '../cheques-in-hand.js';
 import { saveWithHistory } from '../db.js';
 import { bx, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
@@ -26,12 +27,6 @@ const count = n => (lang === 'bn' ? COUNTS.bn : COUNTS.en).format(n);
 // "3 cheques", "1 cheque".
 const chequeCount = n => tr(n === 1 ? 'chequeCountOne' : 'chequeCount').replace('{n}', count(n));
 
-// A cheque's status in words, with the date of its step after any step but the first.
-export function statusText(c) {
-  const word = c.status === 'hand' && directionOf(c) === 'out' ? tr('status_hand_out')
-    : STATUSES.includes(c.status) ? tr('status_' + c.status) : String(c.status ?? '');
-  return c.status === 'hand' || !STATUSES.includes(c.status) ? word : `${word} ${stepDate(c)}`;
-}
 
 const STATUS_LOOK = { cleared: 'ok', bounced: 'low', cancelled: 'off', deposited: 'wait', hand: 'wait' };
 
@@ -265,15 +260,4 @@ export function chequeReminderPanel(day = today()) {
     part('chequesGivenDue', 'givenDue', r.due, r.dueTotal) + '</div></div>';
 }
 
-// The uncleared cheques of a party, for its statement: listed under the closing balance, not in it.
-export function partyChequesBlock(member, rec) {
-  const list = partyCheques(db, member, rec);
-  if (!list.length) return '';
-  const total = list.reduce((s, c) => s + num(c.amount), 0);
-  return `<div id="statementCheques" class="statementcheques"><h3>${esc(tr('chequesInHand'))}: ${money(total)}</h3>` +
-    '<table class="chequehand"><thead><tr>' + [tr('chequeNo'), tr('chequeBank'), tr('chequeDate'), tr('amount'), tr('status')]
-    .map(h => `<th>${esc(h)}</th>`).join('') + '</tr></thead><tbody>' +
-    list.map(c => `<tr><td>${esc(c.no)}</td><td>${esc(c.bank)}</td><td>${esc(c.date)}</td><td>${money(c.amount)}</td>` +
-      `<td>${esc(statusText(c))}</td></tr>`).join('') + '</tbody></table></div>';
-}
 

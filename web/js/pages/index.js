@@ -3,6 +3,7 @@
 import { billModal } from '../bill-form.js';
 import { printBill } from '../bill-print.js';
 import { deleteEntry, editEntry, simpleModal } from '../entry-form.js';
+import { downloadBackup } from '../backup-file.js';
 import { exportCsv } from '../export.js';
 import { showHistory } from '../history-view.js';
 import { ledgerCsv } from '../ledger-table.js';
@@ -15,7 +16,7 @@ import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { chequeModal } from '../cheque-form.js';
 import { chequeClick, cheques, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
-import { backup, backupDrawn, downloadBackup, restoreAutoBackup, restoreBackup } from './backup.js';
+import { backup, backupDrawn, restoreAutoBackup, restoreBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { billById, billCsv, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
 import { dues, showReminder } from './dues.js';
