@@ -173,7 +173,7 @@ const reportBook = {
     { id: 'U1', date: '2026-07-02', project: P1, total: 3000 },
     { id: 'U2', date: '2026-06-10', project: P1, total: 1000 },
     { id: 'U3', date: '2026-07-09', project: P2, total: 4000 },
-    { id: 'U4', date: '2026-07-01', project: 'Site One', total: 50 }
+    { id: 'U4', date: '2026-07-01', project: 'Site 1', total: 50 }
   ],
   workers: [
     { id: 'W1', date: '2026-07-03', project: P1, daily: 500, present: 4 },

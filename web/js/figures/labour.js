@@ -9,13 +9,6 @@ export function wagesEarned(w) {
   return num(w.daily) * num(w.present);
 }
 
-// What a mark posted to its worker's `field` ('due': the wages it earned; 'present': its days).
-function markPosted(mark, field) {
-  let sum = 0;
-  for (const p of postedBy(mark)) if (p.member === 'workers' && p.field === field) sum += p.amount;
-  return sum;
-}
-
 // The pieces of labour, each { project (the text it names), date, amount }, for `inPeriod` (a test of a
 // date text; null for all dates):
 // - every attendance mark dated in the period, at the wages it posted, for the project the mark names;
@@ -29,13 +22,14 @@ export function labourPieces(books, inPeriod = null) {
   const marked = new Map();
   const marks = Array.isArray(books.attendance) ? books.attendance : [];
   for (const m of marks) {
-    if (!isObject(m)) continue;
+    if (!isObject(m) || !Array.isArray(m.posted)) continue;
+    let amount = 0;
     for (const p of postedBy(m)) {
-      if (p.member === 'workers' && p.field === 'present') marked.set(p.id, (marked.get(p.id) || 0) + p.amount);
+      if (p.member !== 'workers') continue;
+      if (p.field === 'present') marked.set(p.id, (marked.get(p.id) || 0) + p.amount);
+      else if (p.field === 'due') amount += p.amount;
     }
-    if (!inside(m.date)) continue;
-    const amount = markPosted(m, 'due');
-    if (amount !== 0) pieces.push({ project: m.project, date: m.date, amount });
+    if (amount !== 0 && inside(m.date)) pieces.push({ project: m.project, date: m.date, amount });
   }
   const seen = new Set();
   for (const w of books.workers) {

@@ -6,9 +6,8 @@
 import { bx } from '../i18n.js';
 import { RECEIPT, materialNamed, nameKey } from '../posting.js';
 import { num, today } from '../util.js';
-import { billList, billOfProject, billTotals } from './bills.js';
+import { billList, billTotals } from './bills.js';
 import { estimateTotal } from './estimates.js';
-import { labourPieces } from './labour.js';
 import { categorySums, projectFinder, reportFigures } from './report.js';
 
 // A warning shows when cost used runs more than this many points ahead of built, or billed as many
@@ -95,9 +94,17 @@ export function projectAccount(books, project, inPeriod = null) {
   const find = projectFinder(books);
   const mine = r => r && find(r.project) === project;
   const inside = r => !inPeriod || inPeriod(r.date);
-  const allLine = reportFigures(books).lines.find(l => l.project === project);
-  const line = inPeriod ? reportFigures(books, inPeriod).lines.find(l => l.project === project) : allLine;
-  const allBills = billList(books).filter(b => b && typeof b === 'object' && billOfProject(b, project));
+  const all = reportFigures(books, null, find);
+  const allLine = all.lines.find(l => l.project === project);
+  const line = inPeriod ? reportFigures(books, inPeriod, find).lines.find(l => l.project === project) : allLine;
+  const keys = new Set([nameKey(project.nameBn), nameKey(project.nameEn)].filter(Boolean));
+  const keyOf = new Map();
+  const billKey = text => {
+    if (!keyOf.has(text)) keyOf.set(text, nameKey(text));
+    return keyOf.get(text);
+  };
+  // The project's bills as `billOfProject` finds them, each bill's name compared once per text.
+  const allBills = billList(books).filter(b => b && typeof b === 'object' && keys.has(billKey(b.project)));
   const bills = allBills.filter(inside);
   const totals = billTotals(bills);
   const budget = projectBudget(project);
@@ -119,7 +126,7 @@ export function projectAccount(books, project, inPeriod = null) {
     categories: categorySums(expenses),
     toDate: standing(allLine, allBills),
     delivered: deliveredMaterials(books, purchases),
-    months: monthTotals(books, project, mine, allBills)
+    months: monthTotals(books, project, mine, allBills, all.pieces)
   };
 }
 
@@ -150,25 +157,39 @@ function deliveredMaterials(books, purchases) {
 // A figure without a date counts in the project's start month, as does the part of its typed
 // `received` that no dated receipt explains; at most MONTHS_DRAWN months are drawn, the earlier ones
 // added into the first.
-function monthTotals(books, project, mine, bills) {
-  const items = [];
-  const add = (series, date, amount) => { if (amount) items.push([series, DATE_TEXT.test(date) ? date.slice(0, 7) : '', amount]); };
-  for (const r of books.purchases) if (mine(r)) add('materials', r.date, num(r.total));
-  for (const w of labourPieces(books)) if (mine(w)) add('labour', w.date, w.amount);
-  for (const r of books.expenses) if (mine(r)) add('other', r.date, num(r.amount));
-  for (const b of bills) add('billed', b.date, num(b.gross));
+function monthTotals(books, project, mine, bills, pieces) {
+  const SERIES = ['materials', 'labour', 'other', 'billed', 'received'];
+  const byMonth = new Map();
+  const monthOf = new Map();
+  const add = (at, date, amount) => {
+    if (!amount) return;
+    let month = monthOf.get(date);
+    if (month === undefined) monthOf.set(date, (month = DATE_TEXT.test(date) ? date.slice(0, 7) : ''));
+    let sums = byMonth.get(month);
+    if (!sums) byMonth.set(month, (sums = [0, 0, 0, 0, 0]));
+    sums[at] += amount;
+  };
+  for (const r of books.purchases) if (mine(r)) add(0, r.date, num(r.total));
+  for (const w of pieces) if (mine(w)) add(1, w.date, w.amount);
+  for (const r of books.expenses) if (mine(r)) add(2, r.date, num(r.amount));
+  for (const b of bills) add(3, b.date, num(b.gross));
   let dated = 0;
   for (const r of books.payments) {
-    if (r && r.type === RECEIPT && mine(r) && DATE_TEXT.test(r.date)) {
-      add('received', r.date, num(r.amount));
+    if (r && r.type === RECEIPT && DATE_TEXT.test(r.date) && mine(r)) {
+      add(4, r.date, num(r.amount));
       dated += num(r.amount);
     }
   }
-  add('received', '', Math.max(0, num(project.received) - dated));
-  const known = items.map(([, m]) => m).filter(Boolean).sort();
-  const start = DATE_TEXT.test(project.start) ? project.start.slice(0, 7) : known[0] || today().slice(0, 7);
-  const first = known.length && known[0] < start ? known[0] : start;
-  const last = known.length && known[known.length - 1] > start ? known[known.length - 1] : start;
+  add(4, '', Math.max(0, num(project.received) - dated));
+  let least = '';
+  let most = '';
+  for (const m of byMonth.keys()) {
+    if (m && (!least || m < least)) least = m;
+    if (m > most) most = m;
+  }
+  const start = DATE_TEXT.test(project.start) ? project.start.slice(0, 7) : least || today().slice(0, 7);
+  const first = least && least < start ? least : start;
+  const last = most > start ? most : start;
   const months = [];
   for (let [y, m] = first.split('-').map(Number); ; m++) {
     if (m > 12) { y++; m = 1; }
@@ -178,11 +199,14 @@ function monthTotals(books, project, mine, bills) {
   }
   const drawn = months.slice(-MONTHS_DRAWN);
   const place = new Map(drawn.map((m, i) => [m, i]));
-  const at = month => place.get(month) ?? 0;
-  const sums = { materials: [], labour: [], other: [], billed: [], received: [] };
-  for (const k of Object.keys(sums)) sums[k] = new Array(drawn.length).fill(0);
-  for (const [series, month, amount] of items) sums[series][at(month || start)] += amount;
-  for (const k of Object.keys(sums)) for (let i = 1; i < drawn.length; i++) sums[k][i] += sums[k][i - 1];
-  const cost = drawn.map((_, i) => sums.materials[i] + sums.labour[i] + sums.other[i]);
-  return { months: drawn, ...sums, cost };
+  const sums = SERIES.map(() => new Array(drawn.length).fill(0));
+  for (const [month, figures] of byMonth) {
+    const at = place.get(month || start) ?? 0;
+    figures.forEach((v, k) => { sums[k][at] += v; });
+  }
+  for (const column of sums) for (let i = 1; i < drawn.length; i++) column[i] += column[i - 1];
+  const out = { months: drawn };
+  SERIES.forEach((k, i) => { out[k] = sums[i]; });
+  out.cost = drawn.map((_, i) => out.materials[i] + out.labour[i] + out.other[i]);
+  return out;
 }

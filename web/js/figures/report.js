@@ -56,10 +56,10 @@ export function categorySums(expenses) {
 // category, largest first. With `inPeriod` (a test of a record's date text) purchases and expenses
 // count only when dated inside the period, and received is the receipts among the payments dated inside
 // it (the projects' `received` carries no date; for all dates, received is what the books received,
-// posted receipts included); labour is what `labourPieces` gives for the period; billed is the gross
-// of the bills dated in the period and the tax at source their AIT and VAT; stock value is always today's.
-export function reportFigures(books, inPeriod = null) {
-  const find = projectFinder(books);
+// posted receipts included); labour is what `labourPieces` gives for the period (kept as `pieces`);
+// billed is the gross of the bills dated in the period and the tax at source their AIT and VAT; stock
+// value is always today's. `find` is the projects' finder, when the caller has one.
+export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
   const work = labourPieces(books, inPeriod);
@@ -87,5 +87,5 @@ export function reportFigures(books, inPeriod = null) {
     return line;
   });
   return { purchaseCost, labour, other, received, profit, stock, lines, categories: categorySums(expenses),
-    billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat };
+    billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat, pieces: work };
 }
