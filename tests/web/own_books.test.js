@@ -14,8 +14,8 @@ const { told, submit } = require('./readers');
 const app = setup();
 
 const LISTS = ['projects', 'materials', 'clients', 'estimates', 'purchases', 'workers', 'suppliers', 'payments', 'expenses'];
-const PAGES = ['dashboard', 'projects', 'clients', 'estimates', 'materials', 'purchase', 'workers', 'attendance',
-  'suppliers', 'payments', 'dues', 'expenses', 'reports'];
+const PAGES = ['dashboard', 'projects', 'clients', 'estimates', 'bills', 'materials', 'purchase', 'workers', 'attendance',
+  'suppliers', 'payments', 'dues', 'cheques', 'expenses', 'reports'];
 
 const go = (page, id) => page.locator(`#nav [data-page="${id}"]`).click();
 
@@ -69,9 +69,10 @@ test('the demo set: start my own books keeps a backup, empties every list and th
   for (const m of LISTS) assert.deepEqual((await storedDB(page))[m], [], m);
   assert.deepEqual(await emptyStates(page), [
     ['dashboard', 'projects', 'projects'], ['projects', 'projects', 'projects'], ['clients', 'clients', 'projects'],
-    ['estimates', 'estimates', 'projects'], ['materials', 'materials', 'projects'], ['purchase', 'purchases', 'projects'],
+    ['estimates', 'estimates', 'projects'], ['bills', 'bills', 'projects'], ['materials', 'materials', 'projects'], ['purchase', 'purchases', 'projects'],
     ['workers', 'workers', 'projects'], ['attendance', 'workers', 'projects'], ['suppliers', 'suppliers', 'projects'],
-    ['payments', 'payments', 'projects'], ['dues', 'dues', 'projects'], ['expenses', 'expenses', 'projects'],
+    ['payments', 'payments', 'projects'], ['dues', 'dues', 'projects'], ['cheques', 'cheques', 'projects'],
+    ['expenses', 'expenses', 'projects'],
     ['reports', 'projects', 'projects']
   ]);
   await go(page, 'payments');

@@ -4,6 +4,7 @@
 import { csvNumber } from '../csv.js';
 import { billDeductions, billList, billStatus, billTotals, oldestFirst, settlingReceipts } from '../figures/bills.js';
 import { historyEntry, saveWithHistory } from '../db.js';
+import { emptyState } from '../empty-state.js';
 import { tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { changeSet } from '../posting.js';
@@ -70,6 +71,7 @@ export function bills() {
     `<button type="button" id="newBill" class="primary">＋ ${esc(tr('newBill'))}</button>` + tableTools()) +
     '<div class="toolbar ledgerfilters">' +
     `<input id="billSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` + periodFields('bills') + '</div>' +
+    (list.length ? '' : emptyState('bills')) +
     `<div class="panel tablewrap">${list.length ? table : `<div class="notice">${esc(tr('noBills'))}</div>`}</div>`;
 }
 

@@ -6,6 +6,7 @@ import { byDate, chequeList, chequeReminders, directionOf, nextSteps, stepCheque
 import { chequeModal } from '../cheque-form.js';
 import { statusText } from '../cheques-in-hand.js';
 import { saveWithHistory } from '../db.js';
+import { emptyState } from '../empty-state.js';
 import { bx, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { closeModal, modal, pageHead, render, showPage } from '../shell.js';
@@ -123,6 +124,7 @@ export function cheques() {
     `<button type="button" id="showHistory" class="ghost">↺ ${esc(tr('history'))}</button>`) +
     '<div class="toolbar ledgerfilters">' +
     `<input id="chequeSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` + periodFields('cheque') + '</div>' +
+    (chequeList(db).length ? '' : emptyState('cheques')) +
     `<div id="chequeLists">${listsMarkup(drawn)}</div>`;
 }
 
