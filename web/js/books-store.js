@@ -5,6 +5,10 @@
 // Values are the records exactly as in memory. Every write is one transaction, all or none.
 
 const NAME = 'movra_contractor';
+
+// The channel on which windows of this origin (and the backup worker) hear of stored changes of the books.
+export const BOOKS_CHANNEL = 'movra_contractor_books';
+
 const STORES = ['records', 'meta', 'history'];
 
 // The open database, or null before openBooks or where IndexedDB cannot be opened.
@@ -70,6 +74,17 @@ export async function readBooks() {
   });
   if (history.length) members.history = history;
   return { members, found: recordKeys.length + metaKeys.length + history.length > 0 };
+}
+
+// Up to `count` values of the store `name` whose keys come after `after` (from the first when
+// undefined), each with its key, in key order, read in one short read-only transaction of their own:
+// { keys, values }. A reader in chunks keeps each transaction short, so a save never waits long for it.
+export async function readChunk(name, after, count) {
+  const tx = conn.transaction(name, 'readonly');
+  const range = after === undefined ? undefined : IDBKeyRange.lowerBound(after, true);
+  const store = tx.objectStore(name);
+  const [keys, values] = await Promise.all([done(store.getAllKeys(range, count)), done(store.getAll(range, count))]);
+  return { keys, values };
 }
 
 // True when the books hold anything.

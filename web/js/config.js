@@ -27,8 +27,6 @@ export const SAVE_FAILED = 'Not saved: browser storage is full';
 export const MOVE_FAILED = 'The business data could not be moved into the browser database; it stays in local storage ' +
   'and this window keeps working there. Download a backup.';
 
-// The channel on which windows of this origin announce stored changes of the books.
-export const BOOKS_CHANNEL = 'movra_contractor_books';
 
 // The characters Chromium's local storage holds for an origin, keys and values.
 export const LOCAL_LIMIT = 5242880;

@@ -1,8 +1,8 @@
 // The business database: loading, saving, the history of corrections, and the checks a restored
 // database must pass.
 
-import { booksStored, openBooks, readBooks, writeAllBooks, writeBookChanges } from './books-store.js';
-import { BOOKS_CHANNEL, DBKEY, LOCAL_LIMIT, MOVE_FAILED, NEARLY_FULL, SAVE_FAILED } from './config.js';
+import { BOOKS_CHANNEL, booksStored, openBooks, readBooks, writeAllBooks, writeBookChanges } from './books-store.js';
+import { DBKEY, LOCAL_LIMIT, MOVE_FAILED, NEARLY_FULL, SAVE_FAILED } from './config.js';
 import { SAMPLE } from './demo.js';
 import { scheduleAutoBackup } from './local-store.js';
 import { db } from './state.js';
