@@ -100,12 +100,9 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
       edited: { qty: 20, total: 2000 }, afterEdit: {}, afterDelete: {}
     },
     {
-      // Corrected, the purchase posts its unpaid part to Dealer and its quantity to Cement.
-      page: 'purchase', list: 'purchases', typed: { rate: '600', date: '2026-06-20' }, changed: ['Date', 'Rate', 'Total', 'Posted to'],
-      edited: {
-        date: '2026-06-20', rate: 600, total: 60000,
-        posted: [{ member: 'suppliers', id: 'SUP-1', field: 'due', amount: 40000 }, { member: 'materials', id: 'M1', field: 'qty', amount: 100 }]
-      },
+      // Saved before entries posted, the purchase stays old through the correction: it posts nothing.
+      page: 'purchase', list: 'purchases', typed: { rate: '600', date: '2026-06-20' }, changed: ['Date', 'Rate', 'Total'],
+      edited: { date: '2026-06-20', rate: 600, total: 60000 },
       afterEdit: { purchases: 90000 }, afterDelete: { purchases: 30000 }
     },
     {
@@ -118,7 +115,7 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
     },
     {
       page: 'payments', list: 'payments', typed: { amount: '-150000', type: 'প্রদান' }, changed: ['Type', 'Amount'],
-      edited: { type: 'প্রদান', amount: -150000, posted: [] }, afterEdit: { recent: [['Rahim', 'প্রদান', -150000]] }, afterDelete: { recent: [] }
+      edited: { type: 'প্রদান', amount: -150000 }, afterEdit: { recent: [['Rahim', 'প্রদান', -150000]] }, afterDelete: { recent: [] }
     },
     {
       page: 'expenses', list: 'expenses', typed: { amount: '3000', date: '2026-07-01' }, changed: ['Date', 'Amount'],

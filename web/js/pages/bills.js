@@ -10,8 +10,9 @@ import { periodFields, periodTest, readPeriod, showPeriodFields } from '../perio
 import { changeSet } from '../posting.js';
 import { pageHead, render } from '../shell.js';
 import { db, lang } from '../state.js';
-import { rowGroups, tableTools } from '../tables.js';
-import { $, $$, esc, money, num, shown } from '../util.js';
+import { itemsOf, showItems, windowTable } from '../row-window.js';
+import { tableTools } from '../tables.js';
+import { $, esc, money, num, shown } from '../util.js';
 
 // The bill statuses and the class of their mark.
 const STATUS_CLASS = { open: 'low', retention: 'hold', settled: 'ok' };
@@ -64,9 +65,15 @@ function totalsRow(columns, bills) {
 export function bills() {
   const columns = billColumns();
   const list = newestFirst();
-  const table = '<table class="rows billtable"><thead><tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') +
-    `<th>${esc(tr('action'))}</th></tr></thead>` + rowGroups(list.map(({ b, at }) => billRow(columns, b, at))) +
-    `<tfoot>${totalsRow(columns, list.map(x => x.b))}</tfoot></table>`;
+  const places = new Map(list.map(({ b, at }) => [b, at]));
+  const items = list.map(x => x.b);
+  const table = windowTable({
+    className: 'rows billtable',
+    head: '<tr>' + columns.map(c => `<th>${esc(c.head)}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`,
+    items,
+    row: b => billRow(columns, b, places.get(b)),
+    foot: totalsRow(columns, items)
+  });
   return pageHead(esc(tr('bills')), esc(tr('billsSub')),
     `<button type="button" id="newBill" class="primary">＋ ${esc(tr('newBill'))}</button>` + tableTools()) +
     '<div class="toolbar ledgerfilters">' +
@@ -75,14 +82,16 @@ export function bills() {
     `<div class="panel tablewrap">${list.length ? table : `<div class="notice">${esc(tr('noBills'))}</div>`}</div>`;
 }
 
-// Each row's search text: its cells but the buttons, lower-cased, made on first use.
-const rowTexts = new WeakMap();
+// Each bill's search text: the texts its cells show but the buttons, lower-cased, made on first use.
+const searchTexts = new WeakMap();
 
-function rowText(row) {
-  let text = rowTexts.get(row);
+const ENTITIES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
+
+function searchText(columns, b) {
+  let text = searchTexts.get(b);
   if (text === undefined) {
-    text = Array.from(row.cells, c => (c.classList.contains('actions') ? '' : c.textContent)).join('\n').toLowerCase();
-    rowTexts.set(row, text);
+    text = columns.map(c => c.cell(b).replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|#39);/g, e => ENTITIES[e])).join('\n').toLowerCase();
+    searchTexts.set(b, text);
   }
   return text;
 }
@@ -92,19 +101,25 @@ export function chooseBillsPeriod() {
   filterBills();
 }
 
-// Narrows the bills by the search text and the period, hiding rows in place; the totals follow.
+// Narrows the bills to those of any date that the search text and the period let through, read from the
+// books in memory (rows drawn before are kept); the totals follow every bill shown, drawn or not.
 export function filterBills() {
+  const table = $('#main table.billtable');
+  if (!table) return;
   const q = $('#billSearch').value.toLowerCase();
-  const inPeriod = periodTest(readPeriod('bills')) || (() => true);
-  $$('#main tbody tr[data-at]').forEach(row => row.classList.toggle('hidden', !(rowText(row).includes(q) && inPeriod(row.dataset.date))));
+  const inPeriod = periodTest(readPeriod('bills'));
+  const columns = billColumns();
+  showItems(table, newestFirst().map(x => x.b)
+    .filter(b => (!inPeriod || inPeriod(b.date == null ? '' : String(b.date))) && (q === '' || searchText(columns, b).includes(q))));
   const foot = $('#main tfoot');
-  if (foot) foot.innerHTML = totalsRow(billColumns(), shownBills());
+  if (foot) foot.innerHTML = totalsRow(columns, shownBills());
 }
 
-// The bills of the rows shown, newest first; the CSV export writes these.
+// The bills shown, newest first (every one the search and the period let through); the CSV export writes
+// these.
 export function shownBills() {
-  const list = billList(db);
-  return $$('#main tbody tr[data-at]').filter(row => !row.classList.contains('hidden')).map(row => list[Number(row.dataset.at)]);
+  const table = $('#main table.billtable');
+  return table ? itemsOf(table) : [];
 }
 
 export function billCsv() {
