@@ -78,7 +78,8 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
       go(id);
       const head = $('#main .pagehead h2');
       if (!head || head.textContent !== $(`#nav [data-page="${id}"] span:nth-child(2)`).textContent) problems.push(`${id} not drawn`);
-      seen.push($('#main').innerHTML);
+      // A windowed table's handle counts the tables drawn; it names no content.
+      seen.push($('#main').innerHTML.replace(/ data-window="\d+"/g, ''));
       const edits = $$('#main .editproject, #main .editmaterial');
       const editorsShown = id === 'projects' || id === 'materials';
       for (let i = 0; editorsShown && i < edits.length; i++) {
