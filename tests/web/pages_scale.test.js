@@ -11,7 +11,7 @@ const { generate } = require('../../bench/pages/data');
 
 const app = setup();
 
-test('report lines: per-project purchases and expenses, matched by the exact Bengali name', async t => {
+test('report lines: per-project purchases and expenses, matched by the Bengali or English name as posting matches', async t => {
   const db = generate(400, 7);
   // Names that two projects share, that a project lacks or holds as a number or null, that look like
   // object members, and amounts whose sum depends on the order of addition.
@@ -32,7 +32,11 @@ test('report lines: per-project purchases and expenses, matched by the exact Ben
   assert.equal(shown.length, db.projects.length);
 
   const num = v => Number(v) || 0;
-  const sum = (list, p, f) => list.filter(r => p.nameBn != null && r.project === p.nameBn).reduce((s, r) => s + num(f(r)), 0);
+  // A record counts for the first project whose Bengali or English name is its `project`, compared
+  // trimmed, with inner blanks as one and in lower case.
+  const key = v => (v == null ? '' : String(v).trim().replace(/\s+/g, ' ').toLowerCase());
+  const owner = r => key(r.project) && db.projects.find(p => key(p.nameBn) === key(r.project) || key(p.nameEn) === key(r.project));
+  const sum = (list, p, f) => list.filter(r => owner(r) === p).reduce((s, r) => s + num(f(r)), 0);
   const expected = db.projects.map(p => [num(p.received), sum(db.purchases, p, r => r.total), sum(db.expenses, p, r => r.amount)]);
   const formatted = await page.evaluate(rows => rows.map(([a, b, c]) =>
     `প্রাপ্ত টাকা: ${window.__app.money(a)} • ক্রয়: ${window.__app.money(b)} • খরচ: ${window.__app.money(c)}`), expected);

@@ -274,7 +274,7 @@ async function allFigures(page) {
   const out = {};
   for (const id of pages) {
     await go(page, id);
-    out[id] = await page.locator('#main :is(.stat .value, tfoot td, .notice, .alert small, .project-card p)').allTextContents();
+    out[id] = await page.locator('#main :is(.stat .value, tfoot td, .notice:not(.demonotice), .alert small, .project-card p)').allTextContents();
   }
   return out;
 }
