@@ -59,10 +59,10 @@ export function windowTable({ head, items, row, foot = '', id = '', className = 
 // the groups still empty, and starts drawing the rest. `bind(el)` gives handlers to the rows inside el.
 export function startWindows(root, bind = () => {}) {
   root.querySelectorAll('table[data-window]').forEach(table => {
-    const spec = made.get(table.dataset.window);
-    if (!spec || states.has(table)) return;
+    const pending = made.get(table.dataset.window);
+    if (!pending || states.has(table)) return;
     made.delete(table.dataset.window);
-    const state = { items: spec.items, row: spec.row, groups: [], rows: new Map(), observer: null, bind, filling: 0 };
+    const state = { items: pending.items, row: pending.row, groups: [], rows: new Map(), observer: null, bind, filling: 0 };
     states.set(table, state);
     Array.from(table.tBodies).forEach((el, g) => {
       const start = g * GROUP_ROWS;
