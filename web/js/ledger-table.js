@@ -168,11 +168,12 @@ export function countText(shownCount, total) {
 }
 
 // Each record's search text: the texts its cells show but the buttons, lower-cased, made on first use.
+// The ledgers and the bills page search by it.
 const searchTexts = new WeakMap();
 
 const ENTITIES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
 
-function searchText(columns, r) {
+export function searchText(columns, r) {
   let text = searchTexts.get(r);
   if (text === undefined) {
     text = columns.map(c => c.cell(r).replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|#39);/g, e => ENTITIES[e])).join('\n').toLowerCase();

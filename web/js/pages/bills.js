@@ -6,6 +6,7 @@ import { billDeductions, billList, billStatus, billTotals, oldestFirst, settling
 import { historyEntry, saveWithHistory } from '../db.js';
 import { emptyState } from '../empty-state.js';
 import { tr } from '../i18n.js';
+import { searchText } from '../ledger-table.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { changeSet } from '../posting.js';
 import { pageHead, render } from '../shell.js';
@@ -80,20 +81,6 @@ export function bills() {
     `<input id="billSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` + periodFields('bills') + '</div>' +
     (list.length ? '' : emptyState('bills')) +
     `<div class="panel tablewrap">${list.length ? table : `<div class="notice">${esc(tr('noBills'))}</div>`}</div>`;
-}
-
-// Each bill's search text: the texts its cells show but the buttons, lower-cased, made on first use.
-const searchTexts = new WeakMap();
-
-const ENTITIES = { '&amp;': '&', '&lt;': '<', '&gt;': '>', '&quot;': '"', '&#39;': "'" };
-
-function searchText(columns, b) {
-  let text = searchTexts.get(b);
-  if (text === undefined) {
-    text = columns.map(c => c.cell(b).replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|#39);/g, e => ENTITIES[e])).join('\n').toLowerCase();
-    searchTexts.set(b, text);
-  }
-  return text;
 }
 
 export function chooseBillsPeriod() {
