@@ -18,7 +18,7 @@ export function nameKey(v) {
   return v == null ? '' : String(v).trim().replace(/\s+/g, ' ').toLowerCase();
 }
 
-const hasId = r => r !== null && typeof r === 'object' && (typeof r.id === 'string' ? r.id !== '' : typeof r.id === 'number');
+export const hasId = r => r !== null && typeof r === 'object' && (typeof r.id === 'string' ? r.id !== '' : typeof r.id === 'number');
 
 // The first record of `list` with the id `id`: the one every posting and taking back goes through.
 function byId(list, id) {

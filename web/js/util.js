@@ -35,6 +35,12 @@ export function today(when = new Date()) {
   return when.getFullYear() + '-' + two(when.getMonth() + 1) + '-' + two(when.getDate());
 }
 
+// Whole days from the date `date` (YYYY-MM-DD) to the date `to`.
+export function daysBetween(date, to) {
+  const day = d => Date.UTC(Number(d.slice(0, 4)), Number(d.slice(5, 7)) - 1, Number(d.slice(8, 10)));
+  return Math.round((day(to) - day(date)) / 86400000);
+}
+
 export function clone(o) {
   return JSON.parse(JSON.stringify(o));
 }

@@ -4,11 +4,9 @@
 
 import { bx } from '../i18n.js';
 import { billList, billTotals } from './bills.js';
-import { RECEIPT, nameKey, receivedTotal } from '../posting.js';
+import { RECEIPT, hasId, nameKey, receivedTotal } from '../posting.js';
 import { num, sumOf } from '../util.js';
 import { labourPieces } from './labour.js';
-
-const hasId = p => p !== null && typeof p === 'object' && (typeof p.id === 'string' ? p.id !== '' : typeof p.id === 'number');
 
 // A finder of the project an entry's `project` text names: its Bengali or English name, compared as
 // posting compares names (the first such project). Built once, it answers each look-up from an index.

@@ -12,8 +12,7 @@ import { periodFields, periodTest, readPeriod, showPeriodFields } from '../perio
 import { closeModal, modal, pageHead, render, showPage } from '../shell.js';
 import { db, lang } from '../state.js';
 import { fitColumns, rowGroups } from '../tables.js';
-import { $, esc, isObject, money, num, own, today } from '../util.js';
-import { daysBetween } from './dues.js';
+import { $, esc, isObject, money, num, own, today, daysBetween } from '../util.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 

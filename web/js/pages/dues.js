@@ -7,16 +7,10 @@ import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
 import { db, lang } from '../state.js';
 import { windowTable } from '../row-window.js';
-import { $, esc, money, num, shown, today } from '../util.js';
+import { $, esc, money, num, shown, today, daysBetween } from '../util.js';
 import { emptyState } from '../empty-state.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
-
-// Whole days from the date `date` (YYYY-MM-DD) to the date `to`.
-export function daysBetween(date, to) {
-  const day = d => Date.UTC(Number(d.slice(0, 4)), Number(d.slice(5, 7)) - 1, Number(d.slice(8, 10)));
-  return Math.round((day(to) - day(date)) / 86400000);
-}
 
 // The date of each client's last receipt: receipts are matched to clients as posting matches them
 // (by name, the one for the entry's project when several share it), whether they posted or not.
