@@ -78,3 +78,12 @@ export function localStamp(iso) {
   const two = n => String(n).padStart(2, '0');
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())} ${two(d.getHours())}:${two(d.getMinutes())}`;
 }
+
+const ID_LETTERS = '0123456789abcdefghijklmnopqrstuvwxyz';
+
+// A new record id: `prefix`, the creation time and a random part, e.g. PAY-1766123456789-k3f9q2, so two
+// saves in one millisecond, in two windows or on two devices never share one.
+export function newId(prefix) {
+  const bytes = crypto.getRandomValues(new Uint8Array(6));
+  return prefix + Date.now() + '-' + Array.from(bytes, b => ID_LETTERS[b % 36]).join('');
+}
