@@ -51,7 +51,7 @@ std::string_view pictureType(std::string_view name) {
 
 // ---- Routes ------------------------------------------------------------------
 
-enum class Route { Status, Picture, DailyBackup, BackupList, Backup, None };
+enum class Route { Status, Picture, DailyBackup, BackupList, Backup, NamedList, Named, None };
 
 struct Routed {
     Route route = Route::None;
@@ -64,7 +64,10 @@ Routed routeOf(std::string_view target) {
     const std::string_view path = pathOf(target);
     constexpr std::string_view kPictures = "/local/pictures/";
     constexpr std::string_view kBackups = "/local/backups/";
+    constexpr std::string_view kNamed = "/local/named-backups/";
     if (path == "/local/status") return {Route::Status, {}};
+    if (path == kNamed) return {Route::NamedList, {}};
+    if (startsWith(path, kNamed)) return {Route::Named, path.substr(kNamed.size())};
     if (path == "/local/backups/auto") return {Route::DailyBackup, {}};
     if (path == kBackups) return {Route::BackupList, {}};
     if (startsWith(path, kBackups)) return {Route::Backup, path.substr(kBackups.size())};
@@ -76,7 +79,9 @@ std::string_view allowedMethods(Route route) {
     switch (route) {
         case Route::Status:
         case Route::BackupList:
+        case Route::NamedList:
         case Route::Backup: return "GET, HEAD";
+        case Route::Named: return "GET, HEAD, PUT, DELETE";
         case Route::Picture: return "GET, HEAD, PUT";
         case Route::DailyBackup: return "PUT";
         case Route::None: break;
@@ -310,6 +315,32 @@ void removeLeftovers(Platform& platform, const std::string& folder, bool (*isSto
     }
 }
 
+// The backups of `folder` (files with a backup's name), newest first.
+AssetAnswer backupList(Platform& platform, const std::string& folder, bool headOnly) {
+    std::vector<FolderEntry> backups;
+    for (FolderEntry& entry : platform.listFolder(folder)) {
+        if (!entry.isFolder && isBackupName(entry.name)) backups.push_back(std::move(entry));
+    }
+    std::sort(backups.begin(), backups.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
+    });
+    std::string json = "[";
+    for (const FolderEntry& entry : backups) {
+        if (json.size() > 1) json += ',';
+        json += "{\"name\":" + jsonString(entry.name) + ",\"size\":" + std::to_string(entry.size) +
+                ",\"modified\":" + jsonString(isoTime(entry.modified)) + "}";
+    }
+    return jsonAnswer(200, json + "]", headOnly);
+}
+
+// The backup file `name` of `folder`.
+AssetAnswer backupFile(Platform& platform, const std::string& folder, std::string_view name, bool headOnly) {
+    std::string bytes;
+    const FileResult read = platform.readFile(platform.joinPath({folder, std::string(name)}), bytes);
+    if (read == FileResult::NotFound) return refusal(404, headOnly);
+    if (read != FileResult::Ok) return refusal(500, headOnly);
+    return jsonAnswer(200, std::move(bytes), headOnly);
+}
 }  // namespace
 
 // ---- Public surface ------------------------------------------------------------
@@ -324,8 +355,9 @@ DataFolder findDataFolder(Platform& platform) {
     };
     for (int i = 0; i < 2; ++i) {
         if (bases[i].empty()) continue;
-        DataFolder folder{bases[i], platform.joinPath({bases[i], "Pictures"}),
-                          platform.joinPath({bases[i], "Backups"}), i > 0};
+        const std::string backups = platform.joinPath({bases[i], "Backups"});
+        DataFolder folder{bases[i], platform.joinPath({bases[i], "Pictures"}), backups,
+                          platform.joinPath({backups, "Named"}), i > 0};
         if (prepareDataFolder(platform, folder)) return folder;
     }
     DataFolder none;
@@ -339,7 +371,7 @@ std::uint64_t localBodyLimit(std::string_view method, std::string_view target) {
     if (method != "PUT" || !isLocalTarget(target)) return 0;
     const Routed routed = routeOf(target);
     if (routed.route == Route::Picture) return kPictureLimit;
-    if (routed.route == Route::DailyBackup) return kBackupLimit;
+    if (routed.route == Route::DailyBackup || routed.route == Route::Named) return kBackupLimit;
     return 0;
 }
 
@@ -380,6 +412,7 @@ const DataFolder& LocalStore::folder() {
         if (folder_->usable()) {
             removeLeftovers(platform_, folder_->pictures, isPictureName);
             removeLeftovers(platform_, folder_->backups, isBackupName);
+            removeLeftovers(platform_, folder_->namedBackups, isBackupName);
         }
     }
     return *folder_;
@@ -395,10 +428,12 @@ std::optional<AssetAnswer> LocalStore::refusalBeforeBody(const LocalRequest& req
         addHeader(answer, "Allow", std::string(allowedMethods(routed.route)));
         return answer;
     }
-    const bool write = request.method == "PUT";
+    const bool write = request.method == "PUT" || request.method == "DELETE";
     if (write && (request.origin != kLocalOrigin || request.marker != "1")) return refusal(403, headOnly);
     if (routed.route == Route::Picture && !isPictureName(routed.name)) return refusal(write ? 400 : 404, headOnly);
     if (routed.route == Route::Backup && !isBackupName(routed.name)) return refusal(404, headOnly);
+    if (routed.route == Route::Named && !isBackupName(routed.name))
+        return refusal(request.method == "PUT" ? 400 : 404, headOnly);
     if (request.body.size() > localBodyLimit(request.method, request.target) && write)
         return refusal(413, headOnly);
     return std::nullopt;
@@ -417,6 +452,11 @@ AssetAnswer LocalStore::answer(const LocalRequest& request) {
         case Route::DailyBackup: return storeDailyBackup(request.body);
         case Route::BackupList: return listBackups(headOnly);
         case Route::Backup: return readBackup(routed.name, headOnly);
+        case Route::NamedList: return listNamedBackups(headOnly);
+        case Route::Named:
+            if (request.method == "PUT") return storeNamedBackup(routed.name, request.body);
+            if (request.method == "DELETE") return deleteNamedBackup(routed.name);
+            return readNamedBackup(routed.name, headOnly);
         default: return refusal(404, headOnly);
     }
 }
@@ -477,29 +517,35 @@ void LocalStore::keepNewestDailyBackups() {
         platform_.removeFile(platform_.joinPath({folder().backups, daily[i]}));
 }
 
-AssetAnswer LocalStore::listBackups(bool headOnly) {
-    std::vector<FolderEntry> backups;
-    for (FolderEntry& entry : platform_.listFolder(folder().backups)) {
-        if (!entry.isFolder && isBackupName(entry.name)) backups.push_back(std::move(entry));
-    }
-    std::sort(backups.begin(), backups.end(), [](const FolderEntry& a, const FolderEntry& b) {
-        return a.modified != b.modified ? a.modified > b.modified : a.name > b.name;
-    });
-    std::string json = "[";
-    for (const FolderEntry& entry : backups) {
-        if (json.size() > 1) json += ',';
-        json += "{\"name\":" + jsonString(entry.name) + ",\"size\":" + std::to_string(entry.size) +
-                ",\"modified\":" + jsonString(isoTime(entry.modified)) + "}";
-    }
-    return jsonAnswer(200, json + "]", headOnly);
-}
+AssetAnswer LocalStore::listBackups(bool headOnly) { return backupList(platform_, folder().backups, headOnly); }
 
 AssetAnswer LocalStore::readBackup(std::string_view name, bool headOnly) {
-    std::string bytes;
-    const FileResult read = platform_.readFile(platform_.joinPath({folder().backups, std::string(name)}), bytes);
-    if (read == FileResult::NotFound) return refusal(404, headOnly);
-    if (read != FileResult::Ok) return refusal(500, headOnly);
-    return jsonAnswer(200, std::move(bytes), headOnly);
+    return backupFile(platform_, folder().backups, name, headOnly);
+}
+
+AssetAnswer LocalStore::listNamedBackups(bool headOnly) {
+    return backupList(platform_, folder().namedBackups, headOnly);
+}
+
+AssetAnswer LocalStore::readNamedBackup(std::string_view name, bool headOnly) {
+    return backupFile(platform_, folder().namedBackups, name, headOnly);
+}
+
+AssetAnswer LocalStore::storeNamedBackup(std::string_view name, std::string_view body) {
+    if (!isJsonObject(body)) return refusal(400, false);
+    const std::string path = platform_.joinPath({folder().namedBackups, std::string(name)});
+    const bool existed = platform_.pathExists(path);
+    const FileResult written = writeInto(platform_, folder().namedBackups, path, body);
+    if (written != FileResult::Ok) return refusal(writeFailureStatus(written), false);
+    return jsonAnswer(existed ? 200 : 201,
+                      "{\"name\":" + jsonString(name) + ",\"size\":" + std::to_string(body.size()) + "}");
+}
+
+AssetAnswer LocalStore::deleteNamedBackup(std::string_view name) {
+    const std::string path = platform_.joinPath({folder().namedBackups, std::string(name)});
+    if (!platform_.pathExists(path)) return refusal(404, false);
+    if (!platform_.removeFile(path)) return refusal(500, false);
+    return jsonAnswer(200, "{\"name\":" + jsonString(name) + ",\"deleted\":true}");
 }
 
 }  // namespace movra

@@ -1,5 +1,5 @@
 // The Launcher's local store: the user's data folder and the /local/ routes
-// that keep pictures and automatic backups in it. The answer function takes a
+// that keep pictures, automatic backups and named backups in it. The answer function takes a
 // request and gives an answer; its only I/O goes through the platform layer.
 #pragma once
 
@@ -26,6 +26,7 @@ struct DataFolder {
     std::string path;  // empty when no folder could be made and written
     std::string pictures;
     std::string backups;
+    std::string namedBackups;  // Backups/Named: kept until the user deletes them
     bool fallback = false;  // the documents folder could not be used
     bool usable() const { return !path.empty(); }
 };
@@ -81,6 +82,10 @@ private:
     AssetAnswer storeDailyBackup(std::string_view body);
     AssetAnswer listBackups(bool headOnly);
     AssetAnswer readBackup(std::string_view name, bool headOnly);
+    AssetAnswer listNamedBackups(bool headOnly);
+    AssetAnswer readNamedBackup(std::string_view name, bool headOnly);
+    AssetAnswer storeNamedBackup(std::string_view name, std::string_view body);
+    AssetAnswer deleteNamedBackup(std::string_view name);
     void keepNewestDailyBackups();
 
     Platform& platform_;

@@ -26,6 +26,7 @@ const std::string kHash = sha256Hex(kPicture);
 const std::string kData = "C:\\Users\\Rahim\\Documents\\Movra Contractor";
 const std::string kPictures = kData + "\\Pictures";
 const std::string kBackups = kData + "\\Backups";
+const std::string kNamed = kBackups + "\\Named";
 const std::string kDatabase = R"({"projects":[{"id":"p1","name":"কাজ","image":"/local/pictures/x.png"}],"n":-1.5e3})";
 
 // Keeps a table's texts alive for the views of its requests.
@@ -41,7 +42,7 @@ LocalRequest request(std::string_view method, std::string target, std::string bo
     r.method = method;
     r.target = kept(std::move(target));
     r.host = kLocalHost;
-    if (method == "PUT") {
+    if (method == "PUT" || method == "DELETE") {
         r.origin = kLocalOrigin;
         r.marker = "1";
     }
@@ -155,6 +156,41 @@ TEST(LocalStore, AnswersEveryRouteAndRefusesEveryTrick) {
         {"backup device name", request("GET", "/local/backups/CON.json"), 404, {}},
         {"backup device name with digits", request("GET", "/local/backups/com1.x.json"), 404, {}},
         {"backup with a space", request("GET", "/local/backups/a%20b.json"), 404, {}},
+
+        {"named backup list", request("GET", "/local/named-backups/"), 200, {{"Content-Type", kJson}}},
+        {"named backups without slash", request("GET", "/local/named-backups"), 404, {}},
+        {"a named backup", request("GET", "/local/named-backups/before-move.json"), 200,
+         {{"Content-Type", kJson}, {"Cache-Control", "no-store"}, {"Content-Security-Policy", kCsp}}},
+        {"a named backup HEAD", request("HEAD", "/local/named-backups/before-move.json"), 200, {}},
+        {"named backup not there", request("GET", "/local/named-backups/other.json"), 404, {}},
+        {"a daily backup is no named one", request("GET", "/local/named-backups/auto-2026-12-14.json"), 404, {}},
+        {"store a named backup", request("PUT", "/local/named-backups/emptied-2026-12-15.json", kDatabase), 201,
+         {{"Content-Type", kJson}}},
+        {"replace a named backup", request("PUT", "/local/named-backups/before-move.json", "{}"), 200, {}},
+        {"named backup not JSON", request("PUT", "/local/named-backups/a.json", "[1]"), 400, {}},
+        {"named backup over 64 MiB", request("PUT", "/local/named-backups/a.json", std::string(kBackupLimit + 1, ' ')), 413, {}},
+        {"named backup without the marker",
+         with(request("PUT", "/local/named-backups/a.json", "{}"), [](auto& r) { r.marker = ""; }), 403, {}},
+        {"named backup from another origin",
+         with(request("PUT", "/local/named-backups/a.json", "{}"), [](auto& r) { r.origin = "http://evil.example"; }), 403, {}},
+        {"named backup up a folder", request("PUT", "/local/named-backups/../auto-2026-12-14.json", "{}"), 400, {}},
+        {"named backup escaped slash", request("PUT", "/local/named-backups/..%2f..%2fPictures%2fa.json", "{}"), 400, {}},
+        {"named backup backslash", request("PUT", "/local/named-backups/..\\a.json", "{}"), 400, {}},
+        {"named backup dots only", request("PUT", "/local/named-backups/...json", "{}"), 400, {}},
+        {"named backup hidden name", request("PUT", "/local/named-backups/.a.json", "{}"), 400, {}},
+        {"named backup device name", request("PUT", "/local/named-backups/NUL.json", "{}"), 400, {}},
+        {"named backup not .json", request("PUT", "/local/named-backups/a.exe", "{}"), 400, {}},
+        {"named backup read up a folder", request("GET", "/local/named-backups/../auto-2026-12-14.json"), 404, {}},
+        {"POST named backup", request("POST", "/local/named-backups/a.json", "{}"), 405, {{"Allow", "GET, HEAD, PUT, DELETE"}}},
+        {"DELETE named backup list", request("DELETE", "/local/named-backups/"), 405, {{"Allow", "GET, HEAD"}}},
+        {"delete a named backup", request("DELETE", "/local/named-backups/before-move.json"), 200, {{"Content-Type", kJson}}},
+        {"delete a named backup not there", request("DELETE", "/local/named-backups/other.json"), 404, {}},
+        {"delete without the marker",
+         with(request("DELETE", "/local/named-backups/before-move.json"), [](auto& r) { r.marker = ""; }), 403, {}},
+        {"delete without Origin",
+         with(request("DELETE", "/local/named-backups/before-move.json"), [](auto& r) { r.origin = ""; }), 403, {}},
+        {"delete a daily backup", request("DELETE", "/local/backups/auto-2026-12-14.json"), 405, {}},
+        {"delete a named backup up a folder", request("DELETE", "/local/named-backups/..%2fauto-2026-12-14.json"), 404, {}},
     };
     for (const Case& c : kCases) {
         FakePlatform platform;
@@ -163,6 +199,7 @@ TEST(LocalStore, AnswersEveryRouteAndRefusesEveryTrick) {
         platform.store(kBackups + "\\movra-backup_1.json", "{}");
         platform.store(kBackups + "\\CON.json", "{}");
         platform.store(kBackups + "\\notes.txt", "notes");
+        platform.store(kNamed + "\\before-move.json", kDatabase);
         LocalStore store(platform);
         const AssetAnswer answer = store.answer(c.request);
         EXPECT_EQ(answer.status, c.status) << c.name;
@@ -228,6 +265,41 @@ TEST(LocalStore, ListsBackupsNewestFirst) {
               "[{\"name\":\"auto-2026-12-14.json\",\"size\":8,\"modified\":\"2025-12-16T00:00:02Z\"},"
               "{\"name\":\"mine.json\",\"size\":7,\"modified\":\"2025-12-16T00:00:01Z\"},"
               "{\"name\":\"auto-2026-12-13.json\",\"size\":2,\"modified\":\"2025-12-16T00:00:00Z\"}]");
+}
+
+TEST(LocalStore, KeepsNamedBackupsApartUntilDeleted) {
+    FakePlatform platform;
+    platform.clock = 1'765'843'200;  // 2025-12-16T00:00:00Z
+    LocalStore store(platform);
+    ASSERT_EQ(store.answer(request("PUT", "/local/named-backups/emptied-2026-12-15.json", kDatabase)).status, 201);
+    EXPECT_EQ(platform.written.at(kNamed + "\\emptied-2026-12-15.json"), kDatabase);
+    ASSERT_EQ(store.answer(request("PUT", "/local/named-backups/mine.json", "{}")).status, 201);
+    EXPECT_EQ(store.answer(request("GET", "/local/named-backups/")).body(),
+              "[{\"name\":\"mine.json\",\"size\":2,\"modified\":\"2025-12-16T00:00:03Z\"},"
+              "{\"name\":\"emptied-2026-12-15.json\",\"size\":" + std::to_string(kDatabase.size()) +
+              ",\"modified\":\"2025-12-16T00:00:02Z\"}]");
+    EXPECT_EQ(store.answer(request("GET", "/local/named-backups/emptied-2026-12-15.json")).body(), kDatabase);
+
+    // The daily backups neither list nor prune them.
+    for (int day = 1; day <= 70; ++day) {
+        char name[32];
+        std::snprintf(name, sizeof name, "auto-2026-%02d-%02d.json", day / 28 + 1, day % 28 + 1);
+        platform.store(kBackups + "\\" + name, "{}");
+    }
+    ASSERT_EQ(store.answer(request("PUT", "/local/backups/auto", kDatabase)).status, 201);
+    EXPECT_EQ(store.answer(request("GET", "/local/backups/")).body().find("mine.json"), std::string::npos);
+    EXPECT_TRUE(platform.written.count(kNamed + "\\mine.json"));
+    EXPECT_TRUE(platform.written.count(kNamed + "\\emptied-2026-12-15.json"));
+
+    EXPECT_EQ(store.answer(request("DELETE", "/local/named-backups/mine.json")).status, 200);
+    EXPECT_FALSE(platform.written.count(kNamed + "\\mine.json"));
+    EXPECT_EQ(store.answer(request("GET", "/local/named-backups/mine.json")).status, 404);
+    EXPECT_EQ(store.answer(request("DELETE", "/local/named-backups/mine.json")).status, 404);
+    EXPECT_TRUE(platform.written.count(kNamed + "\\emptied-2026-12-15.json"));
+
+    // A file that cannot be removed is told as a failure.
+    platform.unremovable.insert(kNamed + "\\emptied-2026-12-15.json");
+    EXPECT_EQ(store.answer(request("DELETE", "/local/named-backups/emptied-2026-12-15.json")).status, 500);
 }
 
 TEST(LocalStore, KeepsTheNewestSixtyDailyBackupsAndNothingElseIsTouched) {
