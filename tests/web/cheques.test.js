@@ -90,7 +90,7 @@ test('a received cheque from the drawer to clearing: recorded and deposited it p
 
   let db = await storedDB(page);
   const [rec] = db.cheques;
-  assert.match(rec.id, /^CHQ-\d+$/);
+  assert.match(rec.id, /^CHQ-\d+-[0-9a-z]{6}$/);
   assert.deepEqual({ ...rec, id: 'x' }, {
     id: 'x', direction: 'in', no: '004512', bank: 'Sonali <Bank>', party: 'Rahim', project: P, amount: 150000, date: '2026-12-20',
     got: DAY, status: 'hand', payment: '', bill: 'BIL-1', note: '', steps: [{ status: 'hand', date: DAY }]

@@ -1,5 +1,5 @@
 'use strict';
-// Starting one's own books: the demo notice and its button, the backup kept first (the Launcher's daily
+// Starting one's own books: the demo notice and its button, the backup kept first (the Launcher's named
 // backup, or a download without it), every list and the history emptied with the settings kept, stored
 // at once so a reload never shows the demo set again; "Empty the books" on the backup page for other
 // books; and the empty state of every page with its next step.
@@ -19,17 +19,18 @@ const PAGES = ['dashboard', 'projects', 'clients', 'estimates', 'bills', 'materi
 
 const go = (page, id) => page.locator(`#nav [data-page="${id}"]`).click();
 
-// The data folder's automatic backups: name → parsed content.
-function backups() {
-  const dir = path.join(app.launcher().folder, 'Backups');
+// The data folder's automatic backups (or, with `folder` 'Named', its named backups): name → parsed content.
+function backups(folder = '') {
+  const dir = path.join(app.launcher().folder, 'Backups', folder);
   if (!fs.existsSync(dir)) return {};
-  return Object.fromEntries(fs.readdirSync(dir).map(f => [f, JSON.parse(fs.readFileSync(path.join(dir, f), 'utf8'))]));
+  return Object.fromEntries(fs.readdirSync(dir).filter(f => f.endsWith('.json'))
+    .map(f => [f, JSON.parse(fs.readFileSync(path.join(dir, f), 'utf8'))]));
 }
 
-// Waits, twenty seconds at most, until the data folder holds an automatic backup.
-async function backupWritten(page) {
-  for (let i = 0; i < 800 && !Object.keys(backups()).length; i++) await page.waitForTimeout(25);
-  return backups();
+// Waits, twenty seconds at most, until the data folder holds a backup of the kind.
+async function backupWritten(page, folder = '') {
+  for (let i = 0; i < 800 && !Object.keys(backups(folder)).length; i++) await page.waitForTimeout(25);
+  return backups(folder);
 }
 
 // Every page's empty state: [page, list it names, the next step's button].
@@ -53,9 +54,11 @@ test('the demo set: start my own books keeps a backup, empties every list and th
   await told(page, 2);
   assert.deepEqual(page.dialogs.map(d => d.type), ['confirm', 'alert']);
   assert.match(page.dialogs[0].message, /^Clear the demo books and start your own\? A backup/);
-  assert.equal(page.dialogs[1].message, "The books are empty. The previous books are kept in the data folder's automatic backup (today's date).");
+  const [name] = Object.keys(await backupWritten(page, 'Named'));
+  assert.match(name, /^emptied-\d{4}-\d{2}-\d{2}-\d{6}\.json$/);
+  assert.equal(page.dialogs[1].message, `The books are empty. The previous books are kept in the data folder's named backup "${name}" (on the backup page; kept until you delete it).`);
 
-  const kept = Object.values(await backupWritten(page));
+  const kept = Object.values(backups('Named'));
   assert.equal(kept.length, 1);
   assert.deepEqual(LISTS.map(m => kept[0][m].length), [3, 10, 3, 3, 3, 3, 3, 3, 3], 'the backup holds the demo books');
 
@@ -92,10 +95,12 @@ test('the demo set: start my own books keeps a backup, empties every list and th
     assert.equal(await page.locator('#f_project').inputValue(), 'নদী ভবন', "the client's form names the new project");
   });
 
-  await t.test("the day's backup keeps the books before emptying: later saves do not replace it", async () => {
+  await t.test('the named backup keeps the books before emptying; the automatic backup follows later saves', async () => {
     await page.waitForTimeout(3500);
     await committed(page);
-    assert.deepEqual(Object.values(backups()).map(b => b.projects.length), [3]);
+    const daily = Object.values(await backupWritten(page));
+    assert.deepEqual(daily.map(b => b.projects.length), [1], 'the new project, not the demo books');
+    assert.deepEqual(Object.values(backups('Named')).map(b => b.projects.length), [3]);
   });
 });
 

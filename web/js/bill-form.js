@@ -10,7 +10,7 @@ import { changeSet, nameKey, projectNamed } from './posting.js';
 import { closeModal, modal, render, renderNav } from './shell.js';
 import { db, lang } from './state.js';
 import { takaInWords } from './taka-in-words.js';
-import { $, $$, esc, money, num, shown, toNum, today } from './util.js';
+import { $, $$, esc, money, newId, num, shown, toNum, today } from './util.js';
 
 // The estimate lines of the project named `projectText` (its Bengali or English name), in stored order.
 export function projectEstimates(books, projectText) {
@@ -204,14 +204,6 @@ function formFault(state, amounts) {
   return '';
 }
 
-// The id of a new bill: BIL- and the time, made unique among the bills.
-function newId() {
-  const ids = new Set(billList(db).map(b => b.id));
-  let id = 'BIL-' + Date.now();
-  for (let n = 2; ids.has(id); n++) id = 'BIL-' + Date.now() + '-' + n;
-  return id;
-}
-
 // Stores the bill the form describes: a new one at the end of db.bills, or the correction in place of
 // the bill corrected (its id, number and what receipts settled of it stay; its history is kept). An
 // unchanged correction stores nothing. A fault is told in the form, which stays open; so does a refused save.
@@ -226,7 +218,7 @@ async function saveBill() {
   if (!Array.isArray(db.bills)) db.bills = [];
   const before = editing ? db.bills.find(b => b === editing) || db.bills.find(b => b.id === editing.id) || null : null;
   const record = {
-    id: before ? before.id : newId(), no: before ? before.no : num($('#billTitle').dataset.no),
+    id: before ? before.id : newId('BIL-'), no: before ? before.no : num($('#billTitle').dataset.no),
     date: $('#billDate').value, project: before ? before.project : $('#billProject').value,
     client: $('#billClient').value.trim(), lines: state.lines,
     gross: a.gross, retentionRate: state.retentionRate, retention: a.retention, advance: a.advance,

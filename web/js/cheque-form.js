@@ -8,7 +8,7 @@ import { tr } from './i18n.js';
 import { PAYOUT, RECEIPT, clientNamed, nameKey, namedRecords } from './posting.js';
 import { closeModal, modal, render } from './shell.js';
 import { db } from './state.js';
-import { $, esc, isObject, money, own, shown, toNum, today } from './util.js';
+import { $, esc, isObject, money, newId, own, shown, toNum, today } from './util.js';
 
 // Opens the form empty (a cheque received, dated today) or filled with `cheque` to correct it. A
 // cleared cheque is not corrected: its receipt or payment is posted.
@@ -100,7 +100,7 @@ function formCheque(cheque) {
   const got = $('#chequeGot').value;
   const billShown = !$('#chequeBillField').classList.contains('hidden');
   const rec = {
-    id: cheque ? cheque.id : 'CHQ-' + Date.now(), direction, no: $('#chequeNo').value, bank: $('#chequeBank').value,
+    id: cheque ? cheque.id : newId('CHQ-'), direction, no: $('#chequeNo').value, bank: $('#chequeBank').value,
     party: $('#chequeParty').value, project: $('#chequeProject').value, amount: toNum($('#chequeAmount').value),
     date: $('#chequeDate').value, got, status: cheque ? cheque.status : 'hand', payment: cheque ? cheque.payment ?? '' : '',
     bill: direction === 'in' && billShown ? $('#chequeBill').value : '', note: $('#chequeNote').value

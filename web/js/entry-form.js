@@ -1,13 +1,16 @@
 // The quick-add form of the ledgers: adding, correcting and deleting an entry.
 
 import { billSelect, followBillChoice, withBill } from './bill-choice.js';
+import { lockedChange, lockedText, lockingCheque } from './cheque-lock.js';
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
 import { tr } from './i18n.js';
 import { LEDGERS, TOTALLED, rowEntry, showAddedRow, showEntryChange } from './ledger-table.js';
 import { PAYOUT, POSTING, RECEIPT, namedRecords, postEntry, savedBeforePosting } from './posting.js';
+import { deleteQuestion, followRename, namingCount, renamePlan } from './rename.js';
+import { followNote } from './rename-editor.js';
 import { bindPage, closeModal, modal, render, renderNav } from './shell.js';
 import { db, page } from './state.js';
-import { $, $$, esc, isObject, num, own, shown, toNum, today } from './util.js';
+import { $, $$, esc, isObject, newId, num, own, shown, toNum, today } from './util.js';
 
 // Field definitions of the quick-add form, per collection: field key and input type, in form order.
 const defs = {
@@ -30,16 +33,25 @@ export function editEntry(button) {
 }
 
 // Asks, then removes the record of the row and keeps it in the history; on its ledger page only its
-// row is taken out.
+// row is taken out. A receipt or payment that a cleared cheque recorded is refused, naming the cheque.
 export async function deleteEntry(button) {
-  if (!confirm('Delete entry?')) return;
   const type = LEDGERS[page].type;
+  const cheque = type === 'payments' ? lockingCheque(db, rowEntry(button)) : undefined;
+  if (cheque) {
+    alert(lockedText(cheque));
+    return;
+  }
+  const named = PARTIES.includes(type) ? rowEntry(button) : undefined;
+  if (!confirm(deleteQuestion(named ? String(named.name ?? '') : '', named ? namingCount(db, type, named) : 0, 'Delete entry?'))) return;
   const rec = rowEntry(button);
   if (!rec) return;
   const at = db[type].indexOf(rec);
   const { changes, undo } = postEntry(db, type, rec, null);
   if (await saveWithHistory(changes, [historyEntry('delete', type, rec)], undo) && !showEntryChange(type, rec, null, at)) render();
 }
+
+// The ledgers whose records entries name: a rename carries to those entries.
+const PARTIES = ['clients', 'suppliers', 'workers'];
 
 // Opens the quick-add form for the collection `type`, empty with today's date (or with the `preset`
 // values), or filled with `rec` to edit it; a name without definitions gives a form with the date alone.
@@ -54,15 +66,24 @@ export function simpleModal(type, rec, preset) {
     `<input id="f_date" type="date" value="${esc(date)}"${dateRequired ? ' required' : ''}></div>` +
     fields.map(([key, kind]) => `<div class="field"><label for="f_${key}">${esc(tr(key))}</label>` +
       fieldInput(key, kind, rec, preset) + '</div>').join('') +
-    '</div>' + postChoice(type, rec) + '<div id="postHint" class="posthint" aria-live="polite"></div>' +
+    '</div>' + postChoice(type, rec) + lockNote(type, rec) + '<div id="postHint" class="posthint" aria-live="polite"></div>' +
+    (rec && PARTIES.includes(type) ? '<div id="renameNote" class="notice hidden" aria-live="polite"></div>' : '') +
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
   postHint(type, fields);
   if (type === 'payments') followBillChoice(rec, preset);
+  if (rec && PARTIES.includes(type)) followNote(type, rec, () => formRecord(type, fields, rec));
   $('#simpleForm').onsubmit = e => {
     e.preventDefault();
     if (rec) replaceEntry(type, fields, rec); else addRecord(type, fields);
   };
+}
+
+// On the correction of a receipt or payment that a cleared cheque recorded: why only its note and date
+// may change.
+function lockNote(type, rec) {
+  const cheque = rec && type === 'payments' ? lockingCheque(db, rec) : undefined;
+  return cheque ? `<div id="chequeLockNote" class="notice warn">${esc(lockedText(cheque))}</div>` : '';
 }
 
 // On the correction of an entry saved before entries posted: the choice to post it, unticked, and why.
@@ -76,7 +97,7 @@ function postChoice(type, rec) {
 // `total` for estimates and purchases. An edited record `rec` keeps its id, the order of its fields and
 // any fields the form does not hold.
 function formRecord(type, fields, rec) {
-  const record = { id: rec ? rec.id : type.slice(0, 3).toUpperCase() + '-' + Date.now() };
+  const record = { id: rec ? rec.id : newId(type.slice(0, 3).toUpperCase() + '-') };
   const date = $('#f_date').value;
   if (date || !rec) record.date = date;
   fields.forEach(([key, kind]) => {
@@ -113,10 +134,20 @@ async function replaceEntry(type, fields, rec) {
   const record = formRecord(type, fields, rec);
   const post = Boolean($('#f_post') && $('#f_post').checked);
   const before = at >= 0 ? db[type][at] : null;
+  const cheque = type === 'payments' ? lockingCheque(db, before || rec) : undefined;
+  if (cheque && lockedChange(before || rec, record)) {
+    $('#postHint').innerHTML = `<div class="notice warn">${esc(lockedText(cheque))}</div>`;
+    return;
+  }
   let after = before;
   if (post || JSON.stringify(record) !== JSON.stringify(rec)) {
+    const plan = before && PARTIES.includes(type) ? renamePlan(db, type, before, record) : [];
     const { entry, changes, undo } = postEntry(db, type, before, record, post);
-    if (!(await saveWithHistory(changes, [historyEntry('edit', type, rec, entry)], undo))) return;
+    const follow = followRename(db, plan);
+    if (!(await saveWithHistory(changes.concat(follow.changes), [historyEntry('edit', type, rec, entry)].concat(follow.entries), () => {
+      follow.undo();
+      undo();
+    }))) return;
     after = entry;
   }
   closeModal();

@@ -1,4 +1,4 @@
-// The Launcher's local store: pictures and automatic backups in the user's data folder.
+// The Launcher's local store: pictures, automatic backups and named backups in the user's data folder.
 
 import { AUTO_BACKUP_DELAY, INLINE_PICTURE, LOCAL, PICTURE_TYPES } from './config.js';
 import { noteBackup } from './prefs.js';
@@ -126,36 +126,52 @@ export function scheduleAutoBackup() {
   autoBackupTimer = setTimeout(autoBackup, AUTO_BACKUP_DELAY);
 }
 
-// The day on which a kept backup took the day's automatic backup file: no automatic backup replaces it
-// that day.
-const HELD_KEY = 'movra_contractor_backup_held';
+// A named backup's file name: letters, digits, '.', '_' and '-', at most 128, first a letter or digit,
+// ending in ".json" (the Launcher refuses any other).
+export const NAMED_BACKUP = /^[A-Za-z0-9][A-Za-z0-9._-]{0,122}\.json$/;
 
-function heldToday() {
+// The name of the backup kept before the books are emptied: emptied-YYYY-MM-DD-HHMMSS.json, local time.
+export function emptiedBackupName(when = new Date()) {
+  const two = n => String(n).padStart(2, '0');
+  return `emptied-${today(when)}-${two(when.getHours())}${two(when.getMinutes())}${two(when.getSeconds())}.json`;
+}
+
+// Writes the books now as the named backup `name`, which the Launcher keeps until the user deletes it;
+// the automatic backups go on as before. Resolves true once the store has written it.
+export async function keepNamedBackup(name) {
+  if (!local.store || !NAMED_BACKUP.test(name)) return false;
   try {
-    return localStorage.getItem(HELD_KEY) === today();
+    return (await localWrite('named-backups/' + name, await slicedText(db), 'application/json')).ok;
   } catch (e) {
     return false;
   }
 }
 
-// Writes the books now as the day's automatic backup and keeps that file for the rest of the day (the
-// Launcher keeps one automatic backup a day): resolves true once the store has written it.
-export async function keepBackupNow() {
-  if (!local.store) return false;
+// The Launcher's named backups, newest first: [{ name, size, modified }]; empty when unavailable.
+export async function namedBackups() {
+  if (!local.store) return [];
   try {
-    const res = await localWrite('backups/auto', await slicedText(db), 'application/json');
-    if (!res.ok) return false;
-    clearTimeout(autoBackupTimer);
-    localStorage.setItem(HELD_KEY, today());
-    noteBackup('auto');
-    return true;
+    const res = await fetch(LOCAL + 'named-backups/', { cache: 'no-store' });
+    const list = res.ok ? await res.json() : [];
+    return Array.isArray(list) ? list.filter(b => b && typeof b.name === 'string' && NAMED_BACKUP.test(b.name)) : [];
+  } catch (e) {
+    return [];
+  }
+}
+
+// Deletes the named backup `name`; resolves true once it is gone.
+export async function deleteNamedBackup(name) {
+  if (!local.store || !NAMED_BACKUP.test(name)) return false;
+  try {
+    const res = await fetch(LOCAL + 'named-backups/' + encodeURIComponent(name), { method: 'DELETE', headers: { 'X-Movra-Local': '1' } });
+    return res.ok;
   } catch (e) {
     return false;
   }
 }
 
 async function autoBackup() {
-  if (!local.store || heldToday()) return;
+  if (!local.store) return;
   if (backingUp) {
     again = true;
     return;

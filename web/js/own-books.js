@@ -4,7 +4,7 @@
 import { saveDB } from './db.js';
 import { showsDemo } from './demo.js';
 import { tr } from './i18n.js';
-import { keepBackupNow } from './local-store.js';
+import { emptiedBackupName, keepNamedBackup } from './local-store.js';
 import { downloadBackup } from './backup-file.js';
 import { render, renderNav } from './shell.js';
 import { db, lang, localAsked, setDb } from './state.js';
@@ -22,11 +22,14 @@ export function demoNotice() {
     `<button type="button" id="startOwnBooks" class="primary">${esc(tr('startOwnBooks'))}</button></div>`;
 }
 
-// Keeps a backup of the books as they are: with the Launcher's store as the automatic backup of the
-// day, else as a downloaded backup file. Resolves with the words for where it is, or null when it could
-// not be kept.
+// Keeps a backup of the books as they are: with the Launcher's store as a named backup (kept until the
+// user deletes it; the automatic backups go on), else as a downloaded backup file. Resolves with the
+// words for where it is, or null when it could not be kept.
 async function keepBackup() {
-  if ((await localAsked).store) return (await keepBackupNow()) ? tr('backupKeptAuto') : null;
+  if ((await localAsked).store) {
+    const name = emptiedBackupName();
+    return (await keepNamedBackup(name)) ? tr('backupKeptNamed').replace('{name}', name) : null;
+  }
   await downloadBackup();
   return tr('backupKeptDownload');
 }

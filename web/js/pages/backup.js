@@ -4,11 +4,11 @@ import { LOCAL, NEARLY_FULL } from '../config.js';
 import { holdsBooks, restorable, saveDB, storageFigures, warnWhenNearlyFull } from '../db.js';
 import { showsDemo } from '../demo.js';
 import { bx, tr } from '../i18n.js';
-import { autoBackups, backupDate, moveInlinePictures } from '../local-store.js';
+import { NAMED_BACKUP, autoBackups, backupDate, deleteNamedBackup, keepNamedBackup, moveInlinePictures, namedBackups } from '../local-store.js';
 import { backupTimes } from '../prefs.js';
 import { bindPage, pageHead, render, renderNav } from '../shell.js';
 import { db, local, localAsked, setDb } from '../state.js';
-import { $, esc, fileSize, localStamp } from '../util.js';
+import { $, esc, fileSize, localStamp, today } from '../util.js';
 
 const INVALID_BACKUP = 'Invalid backup file';
 
@@ -21,7 +21,9 @@ export function backup() {
     bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
     '</div></div>' + startAgainPanel() + storagePanel() +
     `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
-    `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>`;
+    `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>` +
+    (local.store ? `<div class="panel stack" id="namedBackups"><h3>${esc(tr('namedBackups'))}</h3>` +
+      `<div class="notice">${esc(tr('loading'))}</div></div>` : '');
 }
 
 // Starting one's own books: on the demo set the dashboard's button, on other books (with records)
@@ -64,10 +66,67 @@ async function showStorage() {
   place.classList.toggle('hidden', where !== 'local');
 }
 
-// Runs once the backup page is drawn: the storage figures and the automatic backups.
+// Runs once the backup page is drawn: the storage figures, the automatic and the named backups.
 export function backupDrawn() {
   showStorage();
-  return showAutoBackups();
+  return Promise.all([showAutoBackups(), showNamedBackups()]);
+}
+
+// Fills the named-backups panel: a name to keep the books under now, and the named backups, newest
+// first, with their date and size, each restored or deleted by its buttons.
+export async function showNamedBackups() {
+  if (!local.store) return;
+  const list = await namedBackups();
+  const panel = $('#namedBackups');
+  if (!panel) return;
+  const rows = list.map(b => `<tr data-name="${esc(b.name)}"><td>${esc(b.name)}</td><td>${esc(localStamp(b.modified))}</td>` +
+    `<td>${esc(fileSize(b.size))}</td><td class="actions">` +
+    `<button type="button" class="ghost namedrestore" data-name="${esc(b.name)}">${esc(tr('restoreThis'))}</button> ` +
+    `<button type="button" class="danger nameddelete" data-name="${esc(b.name)}">${esc(tr('delete'))}</button></td></tr>`);
+  panel.innerHTML = `<h3>${esc(tr('namedBackups'))}</h3><p class="facts">${esc(tr('namedBackupsLine'))}</p>` +
+    '<div class="toolbar">' +
+    `<input id="namedBackupName" class="search" type="text" aria-label="${esc(tr('namedBackupName'))}" value="backup-${today()}">` +
+    `<button type="button" id="keepNamedBackup" class="primary">${esc(tr('keepNamedBackup'))}</button></div>` +
+    (rows.length
+      ? '<div class="tablewrap"><table id="namedBackupList"><thead><tr>' +
+        `<th>${esc(tr('name'))}</th><th>${esc(tr('savedAt'))}</th><th>${esc(tr('size'))}</th><th>${esc(tr('action'))}</th></tr></thead>` +
+        `<tbody>${rows.join('')}</tbody></table></div>`
+      : `<div class="notice">${esc(tr('namedBackupsEmpty'))}</div>`);
+  bindPage();
+}
+
+// Keeps the books as they are now under the name typed (".json" added when missing).
+export async function keepNamedBackupNow() {
+  const typed = $('#namedBackupName').value.trim();
+  const name = /\.json$/i.test(typed) ? typed.slice(0, -5) + '.json' : typed + '.json';
+  if (!NAMED_BACKUP.test(name)) {
+    alert(tr('namedBackupBadName'));
+    return;
+  }
+  alert(tr((await keepNamedBackup(name)) ? 'namedBackupKept' : 'namedBackupNotKept').replace('{name}', name));
+  await showNamedBackups();
+}
+
+// Restores the named backup `name` after the user confirms, checked like a chosen file.
+export async function restoreNamedBackup(name) {
+  if (!confirm(tr('namedBackupRestoreAsk').replace('{name}', name))) return;
+  let text;
+  try {
+    const res = await fetch(LOCAL + 'named-backups/' + encodeURIComponent(name), { cache: 'no-store' });
+    if (!res.ok) throw new Error(String(res.status));
+    text = await res.text();
+  } catch (e) {
+    alert(INVALID_BACKUP);
+    return;
+  }
+  await restoreText(text);
+}
+
+// Deletes the named backup `name` after the user confirms.
+export async function removeNamedBackup(name) {
+  if (!confirm(tr('namedBackupDeleteAsk').replace('{name}', name))) return;
+  if (!(await deleteNamedBackup(name))) alert(tr('namedBackupNotDeleted'));
+  await showNamedBackups();
 }
 
 // Fills the automatic-backups panel of the backup page: the data folder and the daily files.

@@ -7,12 +7,13 @@ import { chequeModal } from '../cheque-form.js';
 import { statusText } from '../cheques-in-hand.js';
 import { saveWithHistory } from '../db.js';
 import { emptyState } from '../empty-state.js';
+import { csvNumber } from '../csv.js';
 import { bx, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { closeModal, modal, pageHead, render, showPage } from '../shell.js';
 import { db, lang } from '../state.js';
 import { fitColumns, rowGroups } from '../tables.js';
-import { $, esc, isObject, money, num, own, today, daysBetween } from '../util.js';
+import { $, esc, isObject, money, newId, num, own, today, daysBetween } from '../util.js';
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -120,6 +121,7 @@ export function cheques() {
   drawn = chosenCheques(false);
   return pageHead(esc(tr('cheques')), bx('পোস্ট-ডেটেড চেক: পাওয়া ও দেওয়া, হাত থেকে ব্যাংকে', 'Post-dated cheques received and given, from the drawer to the bank'),
     `<button type="button" id="addCheque" class="primary">＋ ${esc(tr('addCheque'))}</button>` +
+    `<button type="button" id="chequesCsv" class="ghost">⇩ ${esc(tr('exportCsv'))}</button>` +
     `<button type="button" id="showHistory" class="ghost">↺ ${esc(tr('history'))}</button>`) +
     '<div class="toolbar ledgerfilters">' +
     `<input id="chequeSearch" class="search" type="text" placeholder="${esc(tr('search'))}">` + periodFields('cheque') + '</div>' +
@@ -171,6 +173,21 @@ export function filterCheques() {
   $('#chequeLists').innerHTML = listsMarkup(drawn);
   fitColumns($('#chequeLists'));
   drawRest(drawn);
+}
+
+// The cheques' CSV columns: [header, value] pairs.
+const CHEQUE_CSV = () => [
+  [tr('chequeDirection'), c => tr(directionOf(c) === 'in' ? 'chequesIn' : 'chequesOut')], [tr('chequeNo'), c => c.no],
+  [tr('party'), c => c.party], [tr('amount'), c => csvNumber(c.amount)], [tr('chequeDate'), c => c.date],
+  [tr('status'), c => statusText(c)], [tr('chequeBank'), c => c.bank], [tr('project'), c => c.project],
+  [tr('chequeGot'), c => c.got], [tr('chequeBill'), c => c.bill], [tr('note'), c => c.note]
+];
+
+// The CSV columns and the cheques that the search and the period let through: received, then given,
+// each by cheque date, as the page lists them.
+export function chequesCsv() {
+  const chosen = chosenCheques();
+  return [CHEQUE_CSV(), chosen.in.concat(chosen.out).map(([c]) => c)];
 }
 
 export function chooseChequePeriod() {
@@ -230,7 +247,7 @@ export function stepForm(cheque, to) {
 // cannot be taken is told in the form and changes nothing.
 async function takeStep(id, to, date) {
   const cheque = chequeList(db).find(c => isObject(c) && String(c.id) === id);
-  const done = stepCheque(db, cheque, to, date, 'PAY-' + Date.now());
+  const done = stepCheque(db, cheque, to, date, newId('PAY-'));
   const note = $('#chequeStepNote');
   if (done.refused) {
     if (note) note.innerHTML = `<div class="notice warn">${esc(tr(done.refused))}</div>`;

@@ -15,8 +15,8 @@ import { db, page } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
 import { attendance, chooseCrew, chooseDay, markAllPresent, markButton, registerKey } from './attendance.js';
 import { chequeModal } from '../cheque-form.js';
-import { chequeClick, cheques, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
-import { backup, backupDrawn, restoreAutoBackup, restoreBackup } from './backup.js';
+import { chequeClick, cheques, chequesCsv, chequesDrawn, chooseChequePeriod, filterCheques, openCheque } from './cheques.js';
+import { backup, backupDrawn, keepNamedBackupNow, removeNamedBackup, restoreAutoBackup, restoreBackup, restoreNamedBackup } from './backup.js';
 import { dash, drawDashboardCharts, openPaymentsMonth } from './dashboard.js';
 import { billById, billCsv, bills, chooseBillsPeriod, deleteBill, filterBills } from './bills.js';
 import { dues, showReminder } from './dues.js';
@@ -61,6 +61,9 @@ const BINDINGS = [
   ['#backupBtn', 'click', () => downloadBackup()],
   ['#restoreFile', 'change', e => restoreBackup(e)],
   ['.autorestore', 'click', e => restoreAutoBackup(e.currentTarget.dataset.name)],
+  ['.namedrestore', 'click', e => restoreNamedBackup(e.currentTarget.dataset.name)],
+  ['.nameddelete', 'click', e => removeNamedBackup(e.currentTarget.dataset.name)],
+  ['#keepNamedBackup', 'click', () => keepNamedBackupNow()],
   ['#saveSettings', 'click', () => saveSettings()],
   ['#printEstimate', 'click', () => printEstimate()],
   ['.editentry', 'click', e => editEntry(e.currentTarget)],
@@ -94,6 +97,7 @@ const BINDINGS = [
   ['#wageSheet', 'click', () => openWageSheet()],
   ['#addCheque', 'click', () => chequeModal()],
   ['#chequeLists', 'click', e => chequeClick(e)],
+  ['#chequesCsv', 'click', () => exportCsv(chequesCsv())],
   ['#chequeSearch', 'input', () => filterCheques()],
   ['#chequePeriod', 'change', () => chooseChequePeriod()],
   ['#chequeMonth', 'input', () => filterCheques()],

@@ -1,7 +1,7 @@
 // The materials page: the stock table, its filters and the material editor.
 
 import { csvNumber } from '../csv.js';
-import { dropRecords, storeRecord } from '../db.js';
+import { dropRecords } from '../db.js';
 import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
 import { bx, tr } from '../i18n.js';
 import { closeModal, modal, pageHead, render, renderNav } from '../shell.js';
@@ -9,7 +9,9 @@ import { db } from '../state.js';
 import { showItems, windowTable } from '../row-window.js';
 import { tableTools } from '../tables.js';
 import { emptyState } from '../empty-state.js';
-import { $, esc, money, num, own, shown, toNum } from '../util.js';
+import { deleteQuestion, namingCount } from '../rename.js';
+import { followNote, storeRenamed } from '../rename-editor.js';
+import { $, esc, money, newId, num, own, shown, toNum } from '../util.js';
 
 // Material categories: key → [Bengali, English], in list order.
 const cats = {
@@ -92,7 +94,7 @@ export function shownMaterials() {
 
 export function materialModal(m) {
   const rec = m || {
-    id: 'M' + Date.now(), category: 'structure', nameBn: '', nameEn: '', unit: 'পিস', qty: 0, min: 5,
+    id: newId('M'), category: 'structure', nameBn: '', nameEn: '', unit: 'পিস', qty: 0, min: 5,
     buy: 0, rate: 0, supplier: '', image: 'assets/cement.svg', note: ''
   };
   modal(editorHead(rec.nameBn ? tr('edit') : tr('addMaterial')) +
@@ -108,11 +110,12 @@ export function materialModal(m) {
     editorField(tr('rate'), 'mrate', 'number', rec.rate) +
     editorField(tr('note'), 'mnote', 'text', rec.note) +
     pictureField(tr('image'), 'mimg', 'mprev', rec.image) +
-    '</div>' + editorButtons() + '</form>');
+    '</div><div id="renameNote" class="notice hidden" aria-live="polite"></div>' + editorButtons() + '</form>');
   // An unknown key leaves the list without a choice, so saving stores an empty category.
   $('#mcat').value = own(cats, rec.category) ? rec.category : '';
   const pic = pictureChooser($('#mimg'), $('#mprev'), rec.image);
   $('#materialForm .close2').onclick = closeModal;
+  if (m) followNote('materials', m, () => Object.assign({}, rec, { nameBn: $('#mbn').value, nameEn: $('#men').value }));
   $('#materialForm').onsubmit = async e => {
     e.preventDefault();
     const text = id => $('#' + id).value;
@@ -121,7 +124,7 @@ export function materialModal(m) {
       unit: text('munit'), qty: num(text('mqty')), min: num(text('mmin')), buy: num(text('mbuy')),
       rate: num(text('mrate')), note: text('mnote'), image: pic.image
     });
-    if (!(await storeRecord('materials', saved))) return;
+    if (!(await storeRenamed('materials', saved))) return;
     closeModal();
     renderNav();
     render();
@@ -129,7 +132,8 @@ export function materialModal(m) {
 }
 
 export async function deleteMaterial(id) {
-  if (!confirm('Delete material?')) return;
+  const rec = db.materials.find(m => m.id === id);
+  if (!confirm(deleteQuestion(rec ? bx(rec.nameBn, rec.nameEn) : '', rec ? namingCount(db, 'materials', rec) : 0, 'Delete material?'))) return;
   if (!(await dropRecords('materials', id))) return;
   renderNav();
   render();

@@ -1,7 +1,7 @@
 // The projects page: cards, search and the project editor.
 
 import { csvNumber } from '../csv.js';
-import { dropRecords, storeRecord } from '../db.js';
+import { dropRecords } from '../db.js';
 import { editorButtons, editorField, editorHead, pictureChooser, pictureField } from '../editor.js';
 import { projectStandings } from '../figures/project-account.js';
 import { bx, projectName, tr } from '../i18n.js';
@@ -10,7 +10,10 @@ import { db } from '../state.js';
 import { tableTools } from '../tables.js';
 import { emptyState } from '../empty-state.js';
 import { percent } from './project-account.js';
-import { $, esc, money, num, shown, today } from '../util.js';
+import { deleteQuestion, namingCount, projectNameTaken, projectsSharingNames } from '../rename.js';
+import { followNote, storeRenamed } from '../rename-editor.js';
+import { nameKey } from '../posting.js';
+import { $, esc, money, newId, num, shown, today } from '../util.js';
 
 // The cost-used bar of a project's standing `s`: the cost as a share of the budget beside the progress
 // bar, red when a warning is on; an empty track without a budget.
@@ -24,14 +27,17 @@ function costBar(s) {
 // The card grid of `list` (all projects when not given), in list order.
 export function projectCards(list = db.projects) {
   const standings = new Map(projectStandings(db).map(s => [s.project, s]));
+  const sharing = projectsSharingNames(db);
   return '<div class="project-grid">' + list.map(p => {
     const bar = Math.min(Math.max(num(p.progress), 0), 100);
     const id = esc(p.id);
     const s = standings.get(p);
-    return '<div class="project-card">' +
+    const same = sharing.has(p);
+    return `<div class="project-card${same ? ' samename' : ''}">` +
       `<img src="${esc(p.image)}" alt="">` +
       '<div class="body">' +
       `<h4>${esc(projectName(p))}</h4>` +
+      (same ? `<p class="samenamemark">⚠ ${esc(tr('sameNameMark'))}</p>` : '') +
       `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
       '<div class="cardbars">' +
       `<div class="cardbar"><small>${esc(tr('acctBuilt'))} ${percent(num(p.progress))}</small><div class="progress"><i style="width:${bar}%"></i></div></div>` +
@@ -69,7 +75,7 @@ export function shownProjects() {
 
 export function projectModal(p) {
   const rec = p || {
-    id: 'PRJ-' + Date.now(), nameBn: '', nameEn: '', client: '', phone: '', location: '',
+    id: newId('PRJ-'), nameBn: '', nameEn: '', client: '', phone: '', location: '',
     contract: 0, received: 0, start: today(), end: '', progress: 0, status: 'চলমান',
     image: 'assets/project-house.svg', note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
   };
@@ -91,9 +97,12 @@ export function projectModal(p) {
     editorField(tr('acctBudgetLabour'), 'prbudgetLabour', 'number', num(rec.budgetLabour), ' min="0"') +
     editorField(tr('acctBudgetOther'), 'prbudgetOther', 'number', num(rec.budgetOther), ' min="0"') +
     pictureField(tr('image'), 'primg', 'prprev', rec.image) +
-    '</div>' + editorButtons() + '</form>');
+    '</div><div id="projectNameNote" aria-live="polite"></div><div id="renameNote" class="notice hidden" aria-live="polite"></div>' +
+    editorButtons() + '</form>');
   const pic = pictureChooser($('#primg'), $('#prprev'), rec.image);
   $('#projectForm .close2').onclick = closeModal;
+  const renaming = () => Object.assign({}, rec, { nameBn: $('#prbn').value, nameEn: $('#pren').value });
+  if (p) followNote('projects', p, renaming);
   $('#projectForm').onsubmit = async e => {
     e.preventDefault();
     const text = id => $('#' + id).value;
@@ -104,7 +113,16 @@ export function projectModal(p) {
       status: text('prstatus'), note: text('prnote'), image: pic.image,
       budgetMaterials: num(text('prbudgetMaterials')), budgetLabour: num(text('prbudgetLabour')), budgetOther: num(text('prbudgetOther'))
     });
-    if (!(await storeRecord('projects', saved))) return;
+    // A pair stored before names were checked may still be corrected, as long as its names stay.
+    const stored = db.projects.find(x => x.id === saved.id);
+    const renamed = !stored || ['nameBn', 'nameEn'].some(f => nameKey(stored[f]) !== nameKey(saved[f]));
+    const taken = renamed && projectNameTaken(db, saved);
+    if (taken) {
+      const name = [saved.nameBn, saved.nameEn].find(n => [taken.nameBn, taken.nameEn].some(t => nameKey(t) === nameKey(n)));
+      $('#projectNameNote').innerHTML = `<div class="notice warn">${esc(tr('projectNameTaken').replace('{name}', String(name ?? '').trim()))}</div>`;
+      return;
+    }
+    if (!(await storeRenamed('projects', saved))) return;
     closeModal();
     renderNav();
     render();
@@ -112,7 +130,8 @@ export function projectModal(p) {
 }
 
 export async function deleteProject(id) {
-  if (!confirm('Delete project?')) return;
+  const rec = db.projects.find(p => p.id === id);
+  if (!confirm(deleteQuestion(rec ? projectName(rec) || rec.nameBn : '', rec ? namingCount(db, 'projects', rec) : 0, 'Delete project?'))) return;
   if (await dropRecords('projects', id)) render();
 }
 
