@@ -122,10 +122,14 @@ function naming(books, member, rec) {
   return out;
 }
 
-// How many entries (records of other lists, each once) name `rec` of books[member].
-export function namingCount(books, member, rec) {
-  if (!isObject(rec)) return 0;
-  return new Set(naming(books, member, rec).map(([row, at]) => row.member + '\n' + at)).size;
+// How many entries (records of other lists, each once) name `recs` (a record of books[member], or a
+// list of them: every record a deletion removes).
+export function namingCount(books, member, recs) {
+  const found = new Set();
+  for (const rec of [].concat(recs)) {
+    if (isObject(rec)) for (const [row, at] of naming(books, member, rec)) found.add(row.member + '\n' + at);
+  }
+  return found.size;
 }
 
 // The changes a rename of `before` (a record of books[member]) to `after` carries to the entries that

@@ -133,7 +133,7 @@ export function materialModal(m) {
 
 export async function deleteMaterial(id) {
   const rec = db.materials.find(m => m.id === id);
-  if (!confirm(deleteQuestion(rec ? bx(rec.nameBn, rec.nameEn) : '', rec ? namingCount(db, 'materials', rec) : 0, 'Delete material?'))) return;
+  if (!confirm(deleteQuestion(rec ? bx(rec.nameBn, rec.nameEn) : '', namingCount(db, 'materials', db.materials.filter(m => m.id === id)), 'Delete material?'))) return;
   if (!(await dropRecords('materials', id))) return;
   renderNav();
   render();

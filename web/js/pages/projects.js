@@ -131,7 +131,7 @@ export function projectModal(p) {
 
 export async function deleteProject(id) {
   const rec = db.projects.find(p => p.id === id);
-  if (!confirm(deleteQuestion(rec ? projectName(rec) || rec.nameBn : '', rec ? namingCount(db, 'projects', rec) : 0, 'Delete project?'))) return;
+  if (!confirm(deleteQuestion(rec ? projectName(rec) || rec.nameBn : '', namingCount(db, 'projects', db.projects.filter(p => p.id === id)), 'Delete project?'))) return;
   if (await dropRecords('projects', id)) render();
 }
 
