@@ -312,7 +312,8 @@ test('delete: confirmed, every project with the id goes and nothing else changes
   await page.locator('#modalRoot .close').click();
 
   await page.locator('#main .delproject[data-id="DUP"]').nth(1).click();
-  assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'Delete project?' }]);
+  assert.deepEqual(page.dialogs, [{ type: 'confirm', message: 'প্রথম মুছবেন? ১টি এন্ট্রিতে এর নাম আছে; সেগুলো যেমন আছে তেমনই থাকবে।' }],
+    'the expense names one of the projects that go; it stays');
   const stored = await storedDB(page);
   assert.deepEqual(stored.projects.map(p => p.id), ['2']);
   assert.deepEqual(stored.expenses, db.expenses);
