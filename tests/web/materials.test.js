@@ -188,8 +188,9 @@ test('material editor: a new material starts from its defaults and is low at onc
 
   assert.equal(await modalOpen(page), false);
   const stored = (await storedDB(page)).materials;
+  assert.match(stored[1].id, new RegExp(`^M${Date.parse(NOW)}-[0-9a-z]{6}$`));
   assert.deepEqual(stored[1], {
-    id: 'M' + Date.parse(NOW), category: 'other', nameBn: 'বালু ', nameEn: 'Sand & Co', unit: 'পিস', qty: 0, min: 5,
+    id: stored[1].id, category: 'other', nameBn: 'বালু ', nameEn: 'Sand & Co', unit: 'পিস', qty: 0, min: 5,
     buy: 0, rate: 0, supplier: '', image: dataUrl('site-red.png'), note: ''
   });
   assert.deepEqual(Object.keys(stored[1]), ['id', 'category', 'nameBn', 'nameEn', 'unit', 'qty', 'min', 'buy', 'rate', 'supplier', 'image', 'note']);

@@ -160,8 +160,9 @@ test('project editor: a new project starts from its defaults and is appended', a
   assert.equal(await modalOpen(page), false);
   const stored = (await storedDB(page)).projects;
   assert.equal(stored.length, 2);
+  assert.match(stored[1].id, new RegExp(`^PRJ-${Date.parse(NOW)}-[0-9a-z]{6}$`));
   assert.deepEqual(stored[1], {
-    id: 'PRJ-' + Date.parse(NOW), nameBn: '  নতুন ভবন ', nameEn: 'New <House>', client: 'Rahim & Sons', phone: '',
+    id: stored[1].id, nameBn: '  নতুন ভবন ', nameEn: 'New <House>', client: 'Rahim & Sons', phone: '',
     location: '', contract: 0, received: -250, start: TODAY, end: '', progress: 100, status: 'চলমান',
     image: dataUrl('site-red.png'), note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
   });
@@ -195,7 +196,7 @@ test('project editor: editing replaces the record in its place', async t => {
   assert.deepEqual(stored.projects[1], project('2', {
     nameBn: 'নতুন নাম', start: '2026-02-03', end: '', progress: 95, status: 'শেষ পর্যায়', note: 'পুরনো', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
   }));
-  assert.deepEqual(stored.purchases, db.purchases, 'a rename changes no other record');
+  assert.deepEqual(stored.purchases, [{ id: 'U', project: 'নতুন নাম', total: 5 }], 'the rename carries to the purchase that names the project');
   assert.deepEqual((await projectCards(page)).map(c => c.name), ['Project 1', 'Project 2', 'Project 3']);
 });
 
