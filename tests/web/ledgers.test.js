@@ -197,12 +197,14 @@ test('quick-add: every ledger from its definition to the stored record and the s
       await submit(page, '#simpleForm');
 
       assert.equal(await page.locator('#modalRoot').innerHTML(), '', 'the form closes');
-      const expected = { id: `${c.prefix}-${MS}`, date: DAY, ...c.record };
       const stored = (await storedDB(page))[c.list];
+      const id = stored.at(-1).id;
+      assert.match(id, new RegExp(`^${c.prefix}-${MS}-[0-9a-z]{6}$`), 'the time and a random part');
+      const expected = { id, date: DAY, ...c.record };
       assert.deepEqual(Object.keys(stored.at(-1)), Object.keys(expected), 'fields in order, total last');
       assert.deepEqual(stored.at(-1), expected);
       assert.deepEqual(await page.evaluate(l => window.__app.db[l].at(-1), c.list), expected);
-      assert.deepEqual(await rows(page), [...before, c.row], 'appended last and shown');
+      assert.deepEqual(await rows(page), [...before, c.row.map(v => (v === 'EST-' + MS ? id : v))], 'appended last and shown');
     });
   }
   await go(page, 'payments');
@@ -279,6 +281,8 @@ test('storage full: the form stays open with what was typed, and a later save ad
   await submit(page, '#simpleForm');
   await committed(page);
       assert.equal(await page.locator('#modalRoot').innerHTML(), '');
-  assert.deepEqual((await storedDB(page)).expenses.map(e => e.id), ['E01', 'E02', 'E03', `EXP-${MS}`]);
+  const ids = (await storedDB(page)).expenses.map(e => e.id);
+  assert.deepEqual(ids.slice(0, 3), ['E01', 'E02', 'E03']);
+  assert.match(ids[3], new RegExp(`^EXP-${MS}-[0-9a-z]{6}$`));
   assert.equal((await rows(page)).length, 4);
 });
