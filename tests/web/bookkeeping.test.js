@@ -93,7 +93,9 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
   const cases = [
     {
       page: 'clients', list: 'clients', typed: { due: '550000' }, changed: ['Due'],
-      edited: { due: 550000 }, afterEdit: { dues: [['Rahim', 550000]] }, afterDelete: { dues: [] }
+      edited: { due: 550000 }, afterEdit: { dues: [['Rahim', 550000]] }, afterDelete: { dues: [] },
+      // The project and the receipt name the client; they stay.
+      ask: 'Delete Rahim? 2 entries name it; they stay as they are.'
     },
     {
       page: 'estimates', list: 'estimates', typed: { qty: '20' }, changed: ['Quantity', 'Total'],
@@ -110,8 +112,10 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
       edited: { present: 12 }, afterEdit: { labour: 12000 }, afterDelete: { labour: 0 }
     },
     {
-      page: 'suppliers', list: 'suppliers', typed: { name: 'Dealer & Sons' }, changed: ['Name'],
-      edited: { name: 'Dealer & Sons' }, afterEdit: {}, afterDelete: {}
+      // A rename carries to the entries that name the supplier (mends.test.js); here only its phone.
+      page: 'suppliers', list: 'suppliers', typed: { phone: '0199' }, changed: ['Phone'],
+      edited: { phone: '0199' }, afterEdit: {}, afterDelete: {},
+      ask: 'Delete Dealer? 2 entries name it; they stay as they are.'
     },
     {
       page: 'payments', list: 'payments', typed: { amount: '-150000', type: 'প্রদান' }, changed: ['Type', 'Amount'],
@@ -154,7 +158,7 @@ test('edit and delete on every ledger: in place, kept in the history, and the fi
 
       await go(page, c.page);
       await page.locator('#main tbody tr').first().locator('.delentry').click();
-      assert.deepEqual(page.dialogs.at(-1), { type: 'confirm', message: 'Delete entry?' });
+      assert.deepEqual(page.dialogs.at(-1), { type: 'confirm', message: c.ask || 'Delete entry?' });
       db = await storedDB(page);
       assert.deepEqual(db[c.list], original.slice(1));
       assert.deepEqual(db.history.map(h => [h.action, h.id, h.before, h.after]),
@@ -231,7 +235,10 @@ test('project and material deletes are kept too; the history view in Bengali mar
   await page.locator('#main tbody tr').nth(1).locator('.editentry').click();
   await page.locator('#f_paid').fill('25000');
   await submit(page, '#simpleForm');
-  assert.deepEqual(page.dialogs.map(d => d.message), ['Delete project?', 'Delete material?']);
+  assert.deepEqual(page.dialogs.map(d => d.message), [
+    'পদ্মা ভবন মুছবেন? ৮টি এন্ট্রিতে এর নাম আছে; সেগুলো যেমন আছে তেমনই থাকবে।',
+    'সিমেন্ট মুছবেন? ১টি এন্ট্রিতে এর নাম আছে; সেগুলো যেমন আছে তেমনই থাকবে।'
+  ], 'each names the entries that name it');
 
   const db = await storedDB(page);
   assert.deepEqual(db.history.map(h => [h.action, h.collection, h.id]),
