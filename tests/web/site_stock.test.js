@@ -202,12 +202,15 @@ test('one material from a purchase at site A through use, transfer, return and c
   // Missing records are refused by the same check the form runs; a count is never refused for quantity.
   const pure = await page.evaluate(async () => {
     const { db } = await import('/js/state.js');
-    const { movementRefusal } = await import('/js/figures/site-stock.js');
+    const { movementRefusal, placeRows } = await import('/js/figures/site-stock.js');
     const v = extra => Object.assign({ kind: 'use', material: 'M1', from: 'PRJ-A', to: '', qty: 1 }, extra);
-    return [v({ material: 'M9' }), v({ from: 'PRJ-X' }), v({ kind: 'transfer', to: 'PRJ-X' }), v({ kind: 'count', qty: 500 }), v({ kind: 'count', qty: 0 }), v({ kind: 'count', qty: -1 })]
+    const keys = [v({ material: 'M9' }), v({ from: 'PRJ-X' }), v({ kind: 'transfer', to: 'PRJ-X' }), v({ kind: 'count', qty: 500 }), v({ kind: 'count', qty: 0 }), v({ kind: 'count', qty: -1 })]
       .map(x => (movementRefusal(db, x) || { key: null }).key);
+    // Without site B, what it held falls to the store.
+    const withoutB = Object.assign({}, db, { projects: db.projects.filter(p => p.id !== 'PRJ-B') });
+    return { keys, store: placeRows(withoutB, '').find(r => r.material.id === 'M1').stock };
   });
-  assert.deepEqual(pure, ['mvNoMaterial', 'mvNoPlace', 'mvNoPlace', null, null, 'mvBadQty']);
+  assert.deepEqual(pure, { keys: ['mvNoMaterial', 'mvNoPlace', 'mvNoPlace', null, null, 'mvBadQty'], store: 90 });
 });
 
 test('the plan, its tolerance and the flags; a qty typed below the sites; Bengali words', async t => {

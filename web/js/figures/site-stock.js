@@ -60,8 +60,8 @@ export function countUsed(entry) {
 }
 
 // The figures of every material at every place, from the purchases and movements of the books (the
-// record `except` left out): material id → place → { delivered, in, out, used }, with `rates` (material
-// id → average purchase rate) and `bought` (material id → [quantity, amount] of its purchases).
+// record `except` left out): `byMaterial`, material id → place → { delivered, in, out, used }; `bought`,
+// material id → [quantity, amount] of its purchases; `sites`, the ids of the projects there are.
 export function placeFigures(books, except = null) {
   const material = nameIndex(books.materials);
   const project = nameIndex(books.projects);
@@ -96,7 +96,8 @@ export function placeFigures(books, except = null) {
       at(v.material, to).in += num(v.qty);
     }
   }
-  return { byMaterial, bought };
+  const sites = new Set(books.projects.filter(hasId).map(p => p.id));
+  return { byMaterial, bought, sites };
 }
 
 // The average purchase rate of material `m`: the total over the quantity of all its purchases, its
@@ -106,18 +107,22 @@ export function averageRate(m, bought) {
   return b && b[0] > 0 ? b[1] / b[0] : num(m.buy);
 }
 
+// Money to the paisa.
+const paisa = n => Math.round(n * 100) / 100;
+
 // The stock of a site's figures.
 const siteStock = f => f.delivered + f.in - f.out - f.used;
 
-// The stock of material `m` at every place: { sites: Map place → stock, store, short }. The store holds
-// the material's `qty` less what the sites hold; when that is below 0 (a `qty` typed lower by hand)
+// The stock of material `m` at every site of `siteIds` (the projects there are): { sites: Map place →
+// stock, store, short }. The store holds the material's `qty` less what the sites hold (so what a
+// project no longer there held falls to the store); when that is below 0 (a `qty` typed lower by hand)
 // the store shows 0 and `short` is the gap.
-export function stockOf(m, places) {
+export function stockOf(m, places, siteIds) {
   const sites = new Map();
   let atSites = 0;
   if (places) {
     for (const [place, f] of places) {
-      if (place === STORE) continue;
+      if (place === STORE || !siteIds.has(place)) continue;
       const s = siteStock(f);
       sites.set(place, s);
       atSites += s;
@@ -132,13 +137,13 @@ export function stockOf(m, places) {
 export function holding(books, materialId, place, except = null) {
   const m = books.materials.find(r => hasId(r) && r.id === materialId);
   if (!m) return 0;
-  const { byMaterial } = placeFigures(books, except);
+  const { byMaterial, sites } = placeFigures(books, except);
   const places = byMaterial.get(materialId);
   if (place !== STORE) return places && places.has(place) ? siteStock(places.get(place)) : 0;
   // The store's share comes from `qty`, which holds what `except` posted: that is taken back first.
   const taken = postedBy(except).filter(p => p.member === 'materials' && p.id === materialId && p.field === 'qty')
     .reduce((s, p) => s + p.amount, 0);
-  return stockOf(Object.assign({}, m, { qty: num(m.qty) - taken }), places).store;
+  return stockOf(Object.assign({}, m, { qty: num(m.qty) - taken }), places, sites).store;
 }
 
 // The rows of `place` (a project's id, or STORE): one per material that the place planned, received
@@ -158,7 +163,7 @@ export function placeRows(books, place, figures = placeFigures(books)) {
     const places = figures.byMaterial.get(m.id);
     const f = (places && places.get(place)) || null;
     const planned = plan.get(m.id) || 0;
-    const stock = stockOf(m, places);
+    const stock = stockOf(m, places, figures.sites);
     const held = place === STORE ? stock.store : f ? siteStock(f) : 0;
     if (!f && !plan.has(m.id) && !(place === STORE && (held > 0 || stock.short > 0))) continue;
     const g = f || blank();
@@ -166,7 +171,7 @@ export function placeRows(books, place, figures = placeFigures(books)) {
     const short = place === STORE ? stock.short : held < 0 ? -held : 0;
     rows.push({
       material: m, place, planned, delivered: g.delivered, in: g.in, out: g.out, used: g.used, stock: held,
-      rate, value: held * rate, share: planned > 0 ? (100 * g.used) / planned : null,
+      rate, value: paisa(held * rate), share: planned > 0 ? (100 * g.used) / planned : null,
       over: planned > 0 && g.used > planned * (1 + tolerance / 100),
       low: held < num(m.min), short
     });
@@ -195,7 +200,7 @@ export function movedCost(books, inPeriod = null) {
   const cost = v => {
     if (!v || (v.kind !== 'transfer' && v.kind !== 'return')) return 0;
     const m = materials.get(v.material);
-    return m ? num(v.qty) * averageRate(m, bought) : 0;
+    return m ? paisa(num(v.qty) * averageRate(m, bought)) : 0;
   };
   const byProject = new Map();
   const add = (place, key, amount) => {
