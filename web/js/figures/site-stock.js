@@ -62,7 +62,19 @@ export function countUsed(entry) {
 // The figures of every material at every place, from the purchases and movements of the books (the
 // record `except` left out): `byMaterial`, material id → place → { delivered, in, out, used }; `bought`,
 // material id → [quantity, amount] of its purchases; `sites`, the ids of the projects there are.
+// The figures of the last call without `except`, with the lists they were made from: every change of
+// the books replaces the lists it touches, so the same four lists give the same figures.
+let last = null;
+
 export function placeFigures(books, except = null) {
+  const lists = [books.purchases, books.movements, books.materials, books.projects];
+  if (!except && last && last.lists.every((l, i) => l === lists[i])) return last.figures;
+  const figures = countPlaces(books, except);
+  if (!except) last = { lists, figures };
+  return figures;
+}
+
+function countPlaces(books, except) {
   const material = nameIndex(books.materials);
   const project = nameIndex(books.projects);
   const byMaterial = new Map();
@@ -162,13 +174,14 @@ export function placeRows(books, place, figures = placeFigures(books)) {
     if (!hasId(m)) continue;
     const places = figures.byMaterial.get(m.id);
     const f = (places && places.get(place)) || null;
+    if (place !== STORE && !f && !plan.has(m.id)) continue;
     const planned = plan.get(m.id) || 0;
-    const stock = stockOf(m, places, figures.sites);
-    const held = place === STORE ? stock.store : f ? siteStock(f) : 0;
-    if (!f && !plan.has(m.id) && !(place === STORE && (held > 0 || stock.short > 0))) continue;
+    const stock = place === STORE ? stockOf(m, places, figures.sites) : null;
+    const held = stock ? stock.store : f ? siteStock(f) : 0;
+    if (stock && !f && !(held > 0 || stock.short > 0)) continue;
     const g = f || blank();
     const rate = averageRate(m, figures.bought);
-    const short = place === STORE ? stock.short : held < 0 ? -held : 0;
+    const short = stock ? stock.short : held < 0 ? -held : 0;
     rows.push({
       material: m, place, planned, delivered: g.delivered, in: g.in, out: g.out, used: g.used, stock: held,
       rate, value: paisa(held * rate), share: planned > 0 ? (100 * g.used) / planned : null,

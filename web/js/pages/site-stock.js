@@ -29,10 +29,22 @@ export function currentPlace() {
 
 const materialName = m => bx(m.nameBn, m.nameEn) || String(m.id);
 
+// The project with the id, found from an index made once per list of projects.
+let projectIndex = { list: null, byId: new Map() };
+
+function projectById(id) {
+  if (projectIndex.list !== db.projects) {
+    const byId = new Map();
+    for (const p of db.projects) if (p && !byId.has(p.id)) byId.set(p.id, p);
+    projectIndex = { list: db.projects, byId };
+  }
+  return projectIndex.byId.get(id);
+}
+
 // A place's name: the project's name in the language, the store, or the id of a project no longer there.
 export function placeName(place) {
   if (place === STORE) return tr('store');
-  const p = db.projects.find(r => r && r.id === place);
+  const p = projectById(place);
   return p ? projectName(p) || place : String(place ?? '');
 }
 
@@ -78,7 +90,9 @@ function totalsRow(columns, rows) {
 
 // The columns of the movements table.
 function movementColumns(cost) {
-  const material = v => db.materials.find(m => m && m.id === v.material);
+  const byId = new Map();
+  for (const m of db.materials) if (m && !byId.has(m.id)) byId.set(m.id, m);
+  const material = v => byId.get(v.material);
   const name = v => (material(v) ? materialName(material(v)) : String(v.material ?? ''));
   const unit = v => (material(v) ? material(v).unit || '' : '');
   const to = v => (v.kind === 'transfer' || v.kind === 'return' ? placeName(v.to) : '');
