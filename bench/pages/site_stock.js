@@ -9,7 +9,8 @@
 // Figures: from the input (the navigation button, a place chosen, the form's Save) reaching the page to
 // the first frame after its handlers ran (see run.js); for the save, to the first frame after the form
 // closed, the movement stored and the page drawn again. The main thread's CPU time over the action is
-// given beside, which a loaded machine inflates less.
+// given beside, which a loaded machine inflates less. The materials page (every material) is measured
+// alongside as a reference of the machine's state.
 
 const { startLauncher, stopLauncher, launchBrowser } = require('../../tests/web/harness');
 const { openApp, measure, median, go } = require('./run');
@@ -81,7 +82,7 @@ async function main() {
   const o = options(process.argv.slice(2));
   const launcher = await startLauncher();
   const browser = await launchBrowser();
-  const samples = { page: [], place: [], store: [], save: [] };
+  const samples = { reference: [], page: [], place: [], store: [], save: [] };
   const take = (name, m) => samples[name].push(m);
   let fits = true;
   try {
@@ -90,6 +91,7 @@ async function main() {
     fits = app.fits;
     for (let r = 0; r < o.repeat; r++) {
       await go(page, 'dashboard');
+      take('reference', await measure(page, 'click', () => go(page, 'materials')));
       take('page', await measure(page, 'click', () => go(page, 'siteStock')));
       take('place', await measure(page, 'change', () => page.locator('#stockPlace').selectOption('PRJ-' + (1 + r))));
       take('store', await measure(page, 'change', () => page.locator('#stockPlace').selectOption('')));
@@ -107,7 +109,7 @@ async function main() {
   }
   console.log(`| ${o.materials} materials, ${o.projects} projects, ${o.movements} movements, ${o.purchases} purchases${fits ? '' : ' (stand-in storage)'}, median of ${o.repeat} | drawn (ms) | CPU (ms) |`);
   console.log('|---|---:|---:|');
-  for (const [name, label] of [['page', 'site stock page drawn (first site)'], ['place', 'another site chosen'], ['store', 'the store chosen (every material)'],
+  for (const [name, label] of [['reference', `reference: materials page (${o.materials} materials)`], ['page', 'site stock page drawn (first site)'], ['place', 'another site chosen'], ['store', 'the store chosen (every material)'],
     ['save', 'a use saved (stored, page drawn again)']]) {
     const of = key => median(samples[name].map(m => m[key])).toFixed(0);
     console.log(`| ${label} | ${of('drawn')} | ${of('cpu')} |`);

@@ -7,7 +7,7 @@
 const { test } = require('node:test');
 const assert = require('node:assert/strict');
 const { setup, KEYS, storedDB, committed, sleep } = require('./harness');
-const { submit, saveSettings } = require('./readers');
+const { submit, saveSettings, recordWindows } = require('./readers');
 
 const app = setup();
 
@@ -264,6 +264,15 @@ test('the plan, its tolerance and the flags; a qty typed below the sites; Bengal
   await nav(page, 'siteStock');
   rows = await placeRows(page, 'PRJ-A');
   assert.equal(rows.M1.over, false);
+
+  // The print holds the place, its rows with the plan typed, and its movements.
+  await recordWindows(page);
+  await page.locator('#siteStockPrint').click();
+  await page.waitForFunction(() => window.opened.length && window.opened[0].printed.length);
+  const printed = await page.evaluate(() => window.opened[0].printed[0]);
+  assert.match(printed, /Site A/);
+  assert.match(printed, /<td><b>Cement<\/b><\/td><td>55<\/td>/);
+  assert.match(printed, /Transfer/);
 
   // In Bengali: the page's name and the flags' words.
   await page.locator('.top-actions [data-lang="bn"]').click();

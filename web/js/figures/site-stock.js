@@ -205,8 +205,18 @@ export function rowTotals(rows) {
 // The cost a transfer or a return moves: its quantity at the material's average purchase rate, out
 // of the project it leaves and into the project it reaches (the store is no project). `cost(v)` gives
 // a movement's amount; `byProject` maps a project id to { in, out } over the movements that `inPeriod`
-// (a test of a date text; null for all) lets through.
+// (a test of a date text; null for all) lets through. For all dates it is made once per set of lists.
+let lastMoved = null;
+
 export function movedCost(books, inPeriod = null) {
+  const lists = [books.purchases, books.movements, books.materials, books.projects];
+  if (!inPeriod && lastMoved && lastMoved.lists.every((l, i) => l === lists[i])) return lastMoved.moved;
+  const moved = costsMoved(books, inPeriod);
+  if (!inPeriod) lastMoved = { lists, moved };
+  return moved;
+}
+
+function costsMoved(books, inPeriod) {
   const materials = new Map();
   for (const m of books.materials) if (hasId(m) && !materials.has(m.id)) materials.set(m.id, m);
   const { bought } = placeFigures(books);
