@@ -19,10 +19,10 @@ export function settings() {
     '<div class="panel"><div class="formgrid">' +
     field('setCompany', 'company', s.company) + field('setPhone', 'phone', s.phone) +
     field('setAddress', 'address', s.address) + field('setLicense', 'license', s.license) +
-    `<div class="field"><label for="setPlanTolerance">${esc(tr('planTolerance'))}</label>` +
-    `<input id="setPlanTolerance" type="number" min="0" step="any" value="${shown(planTolerance(s))}"></div>` +
     RATES.map(([id, key]) => `<div class="field"><label for="${id}">${esc(tr(key))}</label>` +
       `<input id="${id}" type="number" min="0" max="100" step="any" value="${shown(num(s[key]))}"></div>`).join('') +
+    `<div class="field"><label for="setPlanTolerance">${esc(tr('planTolerance'))}</label>` +
+    `<input id="setPlanTolerance" type="number" min="0" step="any" value="${shown(planTolerance(s))}"></div>` +
     '</div><div class="toolbar" style="margin-top:12px">' +
     `<button type="button" id="saveSettings" class="primary">${esc(tr('save'))}</button>` +
     `<a class="ghost" style="text-decoration:none" href="${esc(CFG.desktopDownload)}">${esc(tr('downloadDesktop'))}</a>` +
