@@ -9,7 +9,7 @@ const { sleep, SLOW_LIMIT } = require('./harness');
 
 const PAYLOADS = JSON.parse(fs.readFileSync(path.join(__dirname, 'fixtures', 'markup_payloads.json'), 'utf8'));
 
-const PAGE_IDS = ['dashboard', 'projects', 'clients', 'estimates', 'materials', 'purchase', 'workers',
+const PAGE_IDS = ['dashboard', 'projects', 'clients', 'estimates', 'materials', 'siteStock', 'purchase', 'workers',
   'suppliers', 'payments', 'expenses', 'reports', 'backup', 'settings'];
 
 // Ledger collections with their page ids.

@@ -256,13 +256,30 @@ function finiteNumbers(value) {
   return true;
 }
 
-// Lists of records added beyond the ten members: attendance marks, running bills and cheques. Books
-// written before one existed have none.
-export const ADDED_LISTS = ['attendance', 'bills', 'cheques'];
+// Lists of records added beyond the ten members: attendance marks, running bills, cheques and movements
+// of stock. Books written before one existed have none.
+export const ADDED_LISTS = ['attendance', 'bills', 'cheques', 'movements'];
+
+// A movement of stock as the site stock figures read it: a known kind, the material's id and the places
+// as texts (a project's id, "" for the store), a number of `qty` (and of a count's `used`).
+const MOVEMENT_KINDS = ['use', 'transfer', 'return', 'count'];
+
+function movementShape(v) {
+  return MOVEMENT_KINDS.includes(v.kind) && typeof v.material === 'string' && typeof v.from === 'string' &&
+    (v.to === undefined || typeof v.to === 'string') && typeof v.qty === 'number' &&
+    (v.used === undefined || typeof v.used === 'number');
+}
+
+// A project's plan of materials, when present: a list of { material (an id), qty (a number) }.
+function planShape(p) {
+  return !own(p, 'materialPlan') || (Array.isArray(p.materialPlan) &&
+    p.materialPlan.every(l => isObject(l) && typeof l.material === 'string' && typeof l.qty === 'number'));
+}
 
 // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
 // with readable fields, whose settings are one object with readable fields, whose history, when present,
 // is a list of entries (objects), whose added lists (ADDED_LISTS), when present, are lists of records,
+// whose movements and projects' plans have the shape their figures read,
 // and whose numbers are all finite. Pages and editors read records only through those conversions, so every page
 // draws from such a value in either language; restoreBackup draws the navigation and the current page
 // before it stores.
@@ -272,6 +289,8 @@ export function restorable(value) {
   if (own(value, 'history') && !(Array.isArray(value.history) && value.history.every(isObject))) return false;
   const added = ADDED_LISTS.filter(key => own(value, key));
   if (!added.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+  if (own(value, 'movements') && !value.movements.every(movementShape)) return false;
+  if (!value.projects.every(planShape)) return false;
   const records = RECORD_LISTS.concat(added).flatMap(key => value[key])
     .concat([value.settings]);
   return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);

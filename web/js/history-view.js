@@ -20,7 +20,7 @@ export function showHistory() {
 function fieldLabel(key) {
   const special = {
     id: 'ID', nameBn: 'বাংলা নাম', nameEn: 'English Name', min: tr('minStock'), material: bx('ম্যাটেরিয়াল', 'Material'),
-    posted: bx('হিসাবে যোগ', 'Posted to')
+    posted: bx('হিসাবে যোগ', 'Posted to'), from: tr('mvFrom'), to: tr('mvTo')
   };
   return own(special, key) ? special[key] : tr(key);
 }

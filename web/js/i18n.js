@@ -9,6 +9,7 @@ import { BILL_WORDS } from './words/bills.js';
 import ACCOUNT_WORDS from './words/project-account.js';
 import ROW_WINDOW_WORDS from './words/row-window.js';
 import MEND_WORDS from './words/mends.js';
+import SITE_STOCK_WORDS from './words/site-stock.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -113,7 +114,7 @@ const T = {
   }
 };
 
-for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS, MEND_WORDS]) {
+for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS, MEND_WORDS, SITE_STOCK_WORDS]) {
   Object.assign(T.bn, words.bn);
   Object.assign(T.en, words.en);
 }

@@ -8,7 +8,7 @@ export const RECEIPT = 'গ্রহণ';
 export const PAYOUT = 'প্রদান';
 
 // Collections whose entries post.
-export const POSTING = ['payments', 'purchases', 'attendance'];
+export const POSTING = ['payments', 'purchases', 'attendance', 'movements'];
 
 // The days of work an attendance mark counts: present a whole day, half day a half; absent none.
 const MARK_DAYS = { P: 1, H: 0.5 };
@@ -99,6 +99,8 @@ export function namedRecords(books, type, entry) {
 // - a payment made: a supplier's `due` falls, or a worker's `paid` rises and `due` falls;
 // - a purchase: the supplier's `due` rises by `total` − `paid`, the material's `qty` by `qty`;
 // - an attendance mark: the worker's `present` rises by its days and `due` by as many daily wages;
+// - a movement of stock: a use lowers the material's `qty` by `qty`, a count by what it records as used
+//   (`used`, the stock shown less the count); a transfer or a return leaves `qty` as it is;
 // - anything else posts nothing. Amounts of 0 are left out.
 export function postingsOf(books, type, entry) {
   const out = [];
@@ -127,6 +129,10 @@ export function postingsOf(books, type, entry) {
     const days = Object.prototype.hasOwnProperty.call(MARK_DAYS, entry.mark) ? MARK_DAYS[entry.mark] : 0;
     add('workers', worker, 'present', days);
     add('workers', worker, 'due', worker ? days * num(worker.daily) : 0);
+  } else if (type === 'movements') {
+    const material = byId(books.materials, entry.material);
+    if (entry.kind === 'use') add('materials', material, 'qty', -num(entry.qty));
+    else if (entry.kind === 'count') add('materials', material, 'qty', -num(entry.used));
   }
   return out;
 }

@@ -12,7 +12,7 @@ import { fitColumns } from './tables.js';
 import { $, $$, esc } from './util.js';
 
 const navs = [
-  ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['bills', '▨'], ['materials', '◫'],
+  ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['bills', '▨'], ['materials', '◫'], ['siteStock', '◩'],
   ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['cheques', '▭'], ['expenses', '−'],
   ['reports', '▥'], ['backup', '↻'], ['settings', '⚙']
 ];

@@ -9,6 +9,7 @@ import { num, today } from '../util.js';
 import { billList, billTotals } from './bills.js';
 import { estimateTotal } from './estimates.js';
 import { categorySums, projectFinder, reportFigures } from './report.js';
+import { placeRows, rowTotals } from './site-stock.js';
 
 // A warning shows when cost used runs more than this many points ahead of built, or billed as many
 // behind it.
@@ -86,7 +87,8 @@ export function warningsOf(s) {
 // - contract, estimate (its estimate lines' totals), billed (its bills' gross), received, outstanding
 //   (of its open bills) and retention held, the bills and receipts counted when dated in the period;
 // - materials, labour and other cost (the report's line), each with its budget and the share used;
-//   the other cost per category;
+//   the other cost per category; `moved`: the materials' purchases and the cost moved in and out;
+// - `site`: the site's materials today (the site stock rows, whatever the period) and their totals;
 // - `toDate`: the standing to date whatever the period;
 // - `delivered`: per material and unit, the quantity and amount of its purchases in the period;
 // - `months`: month by month running totals of cost, billed and received over the project's life.
@@ -124,6 +126,8 @@ export function projectAccount(books, project, inPeriod = null) {
     other: kind(line.spent, budget.other),
     cost: kind(line.bought + line.labour + line.spent, budget.total),
     categories: categorySums(expenses),
+    moved: { purchased: line.purchased, in: line.movedIn, out: line.movedOut },
+    site: siteOf(books, project),
     toDate: standing(allLine, allBills),
     delivered: deliveredMaterials(books, purchases),
     months: monthTotals(books, project, mine, allBills, all.pieces)
@@ -209,4 +213,10 @@ function monthTotals(books, project, mine, bills, pieces) {
   SERIES.forEach((k, i) => { out[k] = sums[i]; });
   out.cost = drawn.map((_, i) => out.materials[i] + out.labour[i] + out.other[i]);
   return out;
+}
+
+// The site's materials today: the site stock rows of the project and their totals.
+function siteOf(books, project) {
+  const rows = placeRows(books, project.id);
+  return { rows, totals: rowTotals(rows) };
 }

@@ -7,6 +7,7 @@ import { billList, billTotals } from './bills.js';
 import { RECEIPT, hasId, nameKey, receivedTotal } from '../posting.js';
 import { num, sumOf } from '../util.js';
 import { labourPieces } from './labour.js';
+import { movedCost } from './site-stock.js';
 
 // A finder of the project an entry's `project` text names: its Bengali or English name, compared as
 // posting compares names (the first such project). Built once, it answers each look-up from an index.
@@ -56,7 +57,9 @@ export function categorySums(expenses) {
 // it (the projects' `received` carries no date; for all dates, received is what the books received,
 // posted receipts included); labour is what `labourPieces` gives for the period (kept as `pieces`);
 // billed is the gross of the bills dated in the period and the tax at source their AIT and VAT; stock
-// value is always today's. `find` is the projects' finder, when the caller has one.
+// value is always today's. A project line's materials (`bought`) are its purchases (`purchased`) plus
+// the cost moved in with transfers (`movedIn`) less the cost moved out with transfers and returns
+// (`movedOut`), dated in the period; the business's totals count purchases alone. `find` is the projects' finder, when the caller has one.
 export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
@@ -78,9 +81,13 @@ export function reportFigures(books, inPeriod = null, find = projectFinder(books
   const billSums = billTotals(bills);
   const billed = sumsByProject(bills, find, b => b.gross);
   const taxed = sumsByProject(bills, find, b => num(b.ait) + num(b.vat));
+  const moved = movedCost(books, inPeriod).byProject;
   const lines = books.projects.map(p => {
     const of = sums => sums.get(p) || 0;
     const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent), billed: of(billed), tax: of(taxed) };
+    const m = moved.get(p.id);
+    Object.assign(line, { purchased: line.bought, movedIn: m ? m.in : 0, movedOut: m ? m.out : 0 });
+    line.bought += line.movedIn - line.movedOut;
     line.profit = line.received - line.bought - line.labour - line.spent;
     return line;
   });

@@ -4,6 +4,7 @@ import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { billList, openBillsTotal } from '../figures/bills.js';
 import { activeProjects, lowMaterials } from '../db.js';
 import { projectStandings, warningsOf } from '../figures/project-account.js';
+import { flaggedSites } from '../figures/site-stock.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
@@ -132,6 +133,18 @@ function warnedProjects() {
     `<div class="warnedprojects">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('acctNoWarnedProjects'))}</div>`}</div>`;
 }
 
+// The sites with a material over plan or low on stock, each with those materials and a button that opens
+// its site stock; a notice when none has.
+function stockedSites() {
+  const names = list => list.map(m => esc(bx(m.nameBn, m.nameEn))).join(', ');
+  const rows = flaggedSites(db).map(s => `<div class="alert stockalert" data-place="${esc(s.project.id)}">` +
+    `<div style="flex:1"><b>${esc(projectName(s.project))}</b><small>` +
+    [s.over.length ? `⚠ ${esc(tr('over'))}: ${names(s.over)}` : '', s.low.length ? `${esc(tr('low'))}: ${names(s.low)}` : ''].filter(Boolean).join(' • ') +
+    `</small></div><button type="button" class="ghost siteStockOpen" data-place="${esc(s.project.id)}">${esc(tr('siteStock'))}</button></div>`);
+  return `<h3 style="margin-top:15px">${esc(tr('stockedSites'))}</h3>` +
+    `<div class="stockedsites">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('noFlaggedSites'))}</div>`}</div>`;
+}
+
 export function dash() {
   const contract = sumOf(db.projects, p => p.contract);
   const received = receivedTotal(db);
@@ -158,7 +171,7 @@ export function dash() {
     `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3))}${db.projects.length ? '' : emptyState('projects')}${warnedProjects()}</div>` +
     `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
     (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
-    `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +
+    `</div>${stockedSites()}<h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3>` +
     `<div class="alerts">${recent.join('')}</div></div>` +
     '</div>';
 }

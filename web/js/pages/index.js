@@ -29,12 +29,18 @@ import {
 import { deleteProject, filterProjects, projectCsv, projectModal, projects } from './projects.js';
 import { chooseReportPeriod, drawReportCharts, reportPeriod, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
+import {
+  addMovement, addPlanLine, openSiteStock, changePlan, chooseStockPeriod, chooseStockPlace, filterStock, movementsCsv, printSiteStock, siteStock,
+  siteStockCsv
+} from './site-stock.js';
+import { deleteMovement, movementById, movementModal } from '../movement-form.js';
 
 // The CSV columns and records of the rows the page on view shows, or null for a page without a table.
 function csvTable() {
   if (page === 'projects') return projectCsv();
   if (page === 'materials') return materialCsv();
   if (page === 'bills') return billCsv();
+  if (page === 'siteStock') return siteStockCsv();
   return ledgerCsv();
 }
 
@@ -113,6 +119,20 @@ const BINDINGS = [
   ['#billsMonth', 'input', () => filterBills()],
   ['#billsFrom', 'input', () => filterBills()],
   ['#billsTo', 'input', () => filterBills()],
+  ['#stockPlace', 'change', () => chooseStockPlace()],
+  ['#stockSearch', 'input', () => filterStock()],
+  ['#stockPeriod', 'change', () => chooseStockPeriod()],
+  ['#stockMonth', 'input', () => filterStock()],
+  ['#stockFrom', 'input', () => filterStock()],
+  ['#stockTo', 'input', () => filterStock()],
+  ['#addMovement', 'click', () => addMovement()],
+  ['.siteStockOpen', 'click', e => openSiteStock(e.currentTarget.dataset.place)],
+  ['.editMovement', 'click', e => movementModal(movementById(e.currentTarget.dataset.id))],
+  ['.delMovement', 'click', e => deleteMovement(e.currentTarget.dataset.id)],
+  ['.planQty', 'change', e => changePlan(e.currentTarget)],
+  ['#addPlan', 'click', () => addPlanLine()],
+  ['#siteStockPrint', 'click', () => printSiteStock()],
+  ['#movementCsv', 'click', () => movementsCsv()],
   ['#startOwnBooks', 'click', () => startOwnBooks(false)],
   ['#emptyBooks', 'click', () => startOwnBooks(true)],
   ['.emptynext', 'click', e => addFirst(e.currentTarget.dataset.member)]
@@ -128,7 +148,7 @@ function addFirst(member) {
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance,
+  dashboard: dash, projects, clients, estimates, bills, materials, siteStock, purchase, workers, attendance,
   suppliers, payments, dues, cheques, expenses, reports, backup, settings,
   projectAccount: projectAccountPage
 };

@@ -5,7 +5,7 @@
 import { chartBlock, drawCharts, loadCharts, locale, monthName, printPictures } from '../charts.js';
 import { csvText, saveFile } from '../csv.js';
 import { projectAccount, warningsOf } from '../figures/project-account.js';
-import { projectName, tr } from '../i18n.js';
+import { bx, projectName, tr } from '../i18n.js';
 import { periodFields, periodTest, readPeriod, showPeriodFields } from '../period.js';
 import { businessHead, REPORT_STYLE } from '../print.js';
 import { periodText } from '../report-charts.js';
@@ -74,12 +74,40 @@ function costTable(a) {
   const used = k => `<td class="num">${percent(k.used)}${bar(k.used)}</td>`;
   const rows = kinds(a).map(([key, k]) =>
     `<tr><th scope="row">${esc(tr(key))}</th><td class="num">${money(k.cost)}</td><td class="num">${k.budget ? money(k.budget) : esc(tr('acctNoBudget'))}</td>${used(k)}</tr>` +
+    (key === 'acctMaterialsCost' ? movedLines(a).map(([cls, word, v]) =>
+      `<tr class="sub ${cls}"><th scope="row">${esc(tr(word))}</th><td class="num">${money(v)}</td><td></td><td></td></tr>`).join('') : '') +
     (key === 'acctOtherCost' ? a.categories.map(([name, v]) =>
       `<tr class="sub"><th scope="row">${esc(name)}</th><td class="num">${money(v)}</td><td></td><td></td></tr>`).join('') : ''));
   return '<div class="tablewrap"><table class="accounttable accountcost"><thead><tr>' +
     [tr('acctCostKind'), tr('acctCostToDate'), tr('acctBudget'), tr('acctUsedShare')].map(h => `<th scope="col">${esc(h)}</th>`).join('') +
     `</tr></thead><tbody>${rows.join('')}</tbody><tfoot><tr class="totals"><th scope="row">${esc(tr('acctTotalCost'))}</th>` +
     `<td class="num">${money(a.cost.cost)}</td><td class="num">${a.cost.budget ? money(a.cost.budget) : esc(tr('acctNoBudget'))}</td>${used(a.cost)}</tr></tfoot></table></div>`;
+}
+
+// The materials' cost apart, when cost moved in or out with the site's materials: [class, word, amount]
+// (moved out as a negative amount).
+function movedLines(a) {
+  const m = a.moved;
+  if (!m.in && !m.out) return [];
+  return [['purchased', 'purchasedCost', m.purchased], ['movedin', 'movedInCost', m.in], ['movedout', 'movedOutCost', -m.out]];
+}
+
+// The site's materials today: planned, delivered, used and in stock per material, with the flags.
+const QTY_DIGITS = { maximumFractionDigits: 3 };
+
+function sitePanel(a) {
+  const q = (n, unit) => esc(n.toLocaleString(locale(), QTY_DIGITS)) + (unit ? ' ' + esc(unit) : '');
+  const flags = r => (r.over ? `<span class="status low">${esc(tr('over'))}</span> ` : '') + (r.low ? `<span class="status hold">${esc(tr('low'))}</span>` : '');
+  const rows = a.site.rows;
+  const body = rows.length
+    ? '<div class="tablewrap"><table class="accounttable accountsite"><thead><tr>' +
+      [tr('acctMaterial'), tr('planned'), tr('delivered'), tr('used'), tr('inStock'), ''].map(h => `<th scope="col">${esc(h)}</th>`).join('') +
+      '</tr></thead><tbody>' + rows.map(r => `<tr class="siteRow${r.over ? ' over' : ''}${r.low ? ' low' : ''}" data-material="${esc(r.material.id)}">` +
+        `<td>${esc(bx(r.material.nameBn, r.material.nameEn))}</td><td class="num">${q(r.planned, r.material.unit)}</td><td class="num">${q(r.delivered, r.material.unit)}</td>` +
+        `<td class="num">${q(r.used, r.material.unit)}</td><td class="num">${q(r.stock, r.material.unit)}</td><td>${flags(r)}</td></tr>`).join('') +
+      '</tbody></table></div>'
+    : `<div class="notice">${esc(tr('noStockRows'))}</div>`;
+  return `<section class="panel" aria-labelledby="siteTitle"><h3 id="siteTitle">${esc(tr('siteMaterials'))}</h3>${body}</section>`;
 }
 
 // Built, cost used and billed side by side, the warnings, and the margin.
@@ -169,7 +197,7 @@ export function projectAccountPage() {
     stat(esc(tr('acctRetentionHeld')), money(a.retention)) +
     '</div><div class="grid2 accountgrid">' +
     `<section class="panel" aria-labelledby="costTitle"><h3 id="costTitle">${esc(tr('acctCostToDate'))}</h3>${costTable(a)}</section>` +
-    pacePanel(a) + '</div>' + monthBlock(a) + deliveredPanel(a) + '</div>';
+    pacePanel(a) + '</div>' + monthBlock(a) + deliveredPanel(a) + sitePanel(a) + '</div>';
 }
 
 // The rows of the account as CSV: section, item, amount, budget, share used, quantity, unit.
@@ -182,6 +210,7 @@ function csvRows(a) {
     row(head, tr('contract'), a.contract), row(head, tr('acctEstimateTotal'), a.estimate), row(head, tr('acctBilled'), a.billed),
     row(head, tr('received'), a.received), row(head, tr('acctOutstanding'), a.outstanding), row(head, tr('acctRetentionHeld'), a.retention),
     ...kinds(a).flatMap(([key, k]) => [row(tr('acctCostToDate'), tr(key), k.cost, k.budget, round(k.used))]
+      .concat(key === 'acctMaterialsCost' ? movedLines(a).map(([, word, v]) => row(tr('acctCostToDate'), `${tr(key)}: ${tr(word)}`, v)) : [])
       .concat(key === 'acctOtherCost' ? a.categories.map(([name, v]) => row(tr('acctCostToDate'), `${tr(key)}: ${name}`, v)) : [])),
     row(tr('acctCostToDate'), tr('acctTotalCost'), a.cost.cost, a.cost.budget, round(a.cost.used)),
     row(tr('acctToDateNote'), tr('acctBuilt'), '', '', round(s.built)),
@@ -189,7 +218,9 @@ function csvRows(a) {
     row(tr('acctToDateNote'), tr('acctBilledShare'), s.billed, a.contract, round(s.billedShare)),
     ...warningTexts(s).map(([, text, why]) => row(tr('acctToDateNote'), `${text}: ${why}`)),
     row(tr('acctToDateNote'), tr('acctMargin'), s.margin),
-    ...a.delivered.map(d => row(tr('acctDelivered'), d.name, d.amount, '', '', d.qty, d.unit))
+    ...a.delivered.map(d => row(tr('acctDelivered'), d.name, d.amount, '', '', d.qty, d.unit)),
+    ...a.site.rows.flatMap(r => [['planned', r.planned], ['used', r.used], ['inStock', r.stock]].map(([word, n]) =>
+      row(tr('siteMaterials'), `${bx(r.material.nameBn, r.material.nameEn)}: ${tr(word)}${word === 'used' && r.over ? ' (' + tr('over') + ')' : ''}`, '', '', '', n, r.material.unit)))
   ];
 }
 
@@ -227,12 +258,16 @@ function writeAccount(win, a, defs, pictures) {
   const figures = [['contract', a.contract], ['acctEstimateTotal', a.estimate], ['acctBilled', a.billed], ['received', a.received],
     ['acctOutstanding', a.outstanding], ['acctRetentionHeld', a.retention]].map(([k, n]) => [[esc(tr(k))], amount(n)]);
   const costs = kinds(a).flatMap(([key, k]) => [[[esc(tr(key))], amount(k.cost), amount(k.budget), [percent(k.used), true]]]
+    .concat(key === 'acctMaterialsCost' ? movedLines(a).map(([, word, v]) => [[' – ' + esc(tr(word))], amount(v), ['', false], ['', false]]) : [])
     .concat(key === 'acctOtherCost' ? a.categories.map(([name, v]) => [[' – ' + esc(name)], amount(v), ['', false], ['', false]]) : []))
     .concat([[[`<b>${esc(tr('acctTotalCost'))}</b>`], amount(a.cost.cost), amount(a.cost.budget), [percent(a.cost.used), true]]]);
   const paces = [[[esc(tr('acctBuilt'))], [percent(s.built), true]], [[esc(tr('acctCostUsed'))], [percent(s.costUsed), true]],
     [[esc(tr('acctBilledShare'))], [percent(s.billedShare), true]], [[`<b>${esc(tr('acctMargin'))}</b>`], amount(s.margin)]];
   const warnings = warningTexts(s).map(([, text, why]) => `<p><b>⚠ ${esc(text)}</b>: ${esc(why)}</p>`).join('');
   const delivered = a.delivered.map(d => [[esc(d.name)], [esc(d.qty.toLocaleString(locale(), { maximumFractionDigits: 3 })) + ' ' + esc(d.unit), true], amount(d.amount)]);
+  const qty = (n, unit) => [esc(n.toLocaleString(locale(), QTY_DIGITS)) + ' ' + esc(unit), true];
+  const site = a.site.rows.map(r => [[esc(bx(r.material.nameBn, r.material.nameEn)) + (r.over ? ` (${esc(tr('over'))})` : '') + (r.low ? ` (${esc(tr('low'))})` : '')],
+    qty(r.planned, r.material.unit), qty(r.delivered, r.material.unit), qty(r.used, r.material.unit), qty(r.stock, r.material.unit)]);
   const period = chosen.period === 'all' ? '' : `<br>${esc(periodText(chosen))}`;
   const charts = pictures.map((src, i) => `<figure><figcaption>${esc(defs[i].title)}</figcaption><img src="${src}" alt="${esc(defs[i].title)}"></figure>`).join('');
   win.document.write(`<html><head><meta charset="UTF-8"><title>${esc(tr('acctProjectAccount'))}</title>` +
@@ -243,6 +278,7 @@ function writeAccount(win, a, defs, pictures) {
     `<h3>${esc(tr('acctToDateNote'))}</h3>` + table(null, paces) + warnings +
     charts +
     `<h3>${esc(tr('acctDelivered'))}</h3>` + (delivered.length ? table([tr('acctMaterial'), tr('qty'), tr('amount')], delivered) : `<p>${esc(tr('acctNoDeliveries'))}</p>`) +
+    (site.length ? `<h3>${esc(tr('siteMaterials'))}</h3>` + table([tr('acctMaterial'), tr('planned'), tr('delivered'), tr('used'), tr('inStock')], site) : '') +
     '<script>window.print()<\/script></body></html>');
   win.document.close();
 }
