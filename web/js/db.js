@@ -256,9 +256,17 @@ function finiteNumbers(value) {
   return true;
 }
 
-// Lists of records added beyond the ten members: attendance marks, running bills and cheques. Books
-// written before one existed have none.
-export const ADDED_LISTS = ['attendance', 'bills', 'cheques'];
+// Lists of records added beyond the ten members: attendance marks, running bills, cheques,
+// subcontractors, their work orders and measured bills. Books written before one existed have none.
+export const ADDED_LISTS = ['attendance', 'bills', 'cheques', 'subcontractors', 'workOrders', 'subBills'];
+
+// Added lists whose records hold a list of lines: each record's `lines`, when present, is a list of
+// objects, as the forms, prints and figures read them.
+const LINED_LISTS = ['workOrders', 'subBills'];
+
+function linesReadable(r) {
+  return !own(r, 'lines') || (Array.isArray(r.lines) && r.lines.every(l => isObject(l) && Object.values(l).every(readable)));
+}
 
 // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
 // with readable fields, whose settings are one object with readable fields, whose history, when present,
@@ -272,6 +280,7 @@ export function restorable(value) {
   if (own(value, 'history') && !(Array.isArray(value.history) && value.history.every(isObject))) return false;
   const added = ADDED_LISTS.filter(key => own(value, key));
   if (!added.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
+  if (!LINED_LISTS.filter(key => own(value, key)).every(key => value[key].every(linesReadable))) return false;
   const records = RECORD_LISTS.concat(added).flatMap(key => value[key])
     .concat([value.settings]);
   return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);

@@ -7,6 +7,7 @@ import { billList, billTotals } from './bills.js';
 import { RECEIPT, hasId, nameKey, receivedTotal } from '../posting.js';
 import { num, sumOf } from '../util.js';
 import { labourPieces } from './labour.js';
+import { subcontractCost, subcontractTotal } from './subcontracts.js';
 
 // A finder of the project an entry's `project` text names: its Bengali or English name, compared as
 // posting compares names (the first such project). Built once, it answers each look-up from an index.
@@ -55,8 +56,9 @@ export function categorySums(expenses) {
 // count only when dated inside the period, and received is the receipts among the payments dated inside
 // it (the projects' `received` carries no date; for all dates, received is what the books received,
 // posted receipts included); labour is what `labourPieces` gives for the period (kept as `pieces`);
-// billed is the gross of the bills dated in the period and the tax at source their AIT and VAT; stock
-// value is always today's. `find` is the projects' finder, when the caller has one.
+// billed is the gross of the bills dated in the period and the tax at source their AIT and VAT;
+// subcontract is the gross of the measured bills dated in the period (a line's `sub`), a cost of its
+// own (payments to subcontractors are not counted again); stock value is always today's. `find` is the projects' finder, when the caller has one.
 export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
@@ -67,12 +69,14 @@ export function reportFigures(books, inPeriod = null, find = projectFinder(books
   const labour = sumOf(work, w => w.amount);
   const other = sumOf(expenses, e => e.amount);
   const received = receipts ? sumOf(receipts, r => r.amount) : receivedTotal(books);
-  const profit = received - purchaseCost - labour - other;
+  const subcontract = subcontractTotal(books, inPeriod);
+  const profit = received - purchaseCost - labour - other - subcontract;
   const stock = books.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
   const bought = sumsByProject(purchases, find, r => r.total);
   const wages = sumsByProject(work, find, w => w.amount);
   const spent = sumsByProject(expenses, find, r => r.amount);
   const got = receipts && sumsByProject(receipts, find, r => r.amount);
+  const subs = subcontractCost(books, find, inPeriod);
   // Bills dated in the period: their gross (billed) and the AIT and VAT deducted at source.
   const bills = dated(billList(books));
   const billSums = billTotals(bills);
@@ -80,10 +84,10 @@ export function reportFigures(books, inPeriod = null, find = projectFinder(books
   const taxed = sumsByProject(bills, find, b => num(b.ait) + num(b.vat));
   const lines = books.projects.map(p => {
     const of = sums => sums.get(p) || 0;
-    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent), billed: of(billed), tax: of(taxed) };
-    line.profit = line.received - line.bought - line.labour - line.spent;
+    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent), billed: of(billed), tax: of(taxed), sub: of(subs) };
+    line.profit = line.received - line.bought - line.labour - line.spent - line.sub;
     return line;
   });
-  return { purchaseCost, labour, other, received, profit, stock, lines, categories: categorySums(expenses),
+  return { purchaseCost, labour, other, subcontract, received, profit, stock, lines, categories: categorySums(expenses),
     billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat, pieces: work };
 }

@@ -29,6 +29,10 @@ import {
 import { deleteProject, filterProjects, projectCsv, projectModal, projects } from './projects.js';
 import { chooseReportPeriod, drawReportCharts, reportPeriod, reports } from './reports.js';
 import { saveSettings, settings } from './settings.js';
+import { deleteOrder, deleteSubBill, orderOfId, subBillOfId, subcontracts } from './subcontracts.js';
+import { workOrderModal } from '../work-order-form.js';
+import { subBillModal } from '../sub-bill-form.js';
+import { printSubBill } from '../sub-bill-print.js';
 
 // The CSV columns and records of the rows the page on view shows, or null for a page without a table.
 function csvTable() {
@@ -109,6 +113,13 @@ const BINDINGS = [
   ['#billsMonth', 'input', () => filterBills()],
   ['#billsFrom', 'input', () => filterBills()],
   ['#billsTo', 'input', () => filterBills()],
+  ['#newWorkOrder', 'click', () => workOrderModal()],
+  ['.editOrder', 'click', e => workOrderModal(orderOfId(e.currentTarget.dataset.id))],
+  ['.delOrder', 'click', e => deleteOrder(e.currentTarget.dataset.id)],
+  ['.newSubBill', 'click', e => subBillModal(e.currentTarget.dataset.id)],
+  ['.editSubBill', 'click', e => { const b = subBillOfId(e.currentTarget.dataset.id); if (b) subBillModal(b.order, b); }],
+  ['.delSubBill', 'click', e => deleteSubBill(e.currentTarget.dataset.id)],
+  ['.subBillPrint', 'click', e => printSubBill(subBillOfId(e.currentTarget.dataset.id))],
   ['#startOwnBooks', 'click', () => startOwnBooks(false)],
   ['#emptyBooks', 'click', () => startOwnBooks(true)],
   ['.emptynext', 'click', e => addFirst(e.currentTarget.dataset.member)]
@@ -124,7 +135,7 @@ function addFirst(member) {
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance,
+  dashboard: dash, projects, clients, estimates, bills, materials, purchase, workers, attendance, subcontracts,
   suppliers, payments, dues, cheques, expenses, reports, backup, settings,
   projectAccount: projectAccountPage
 };
