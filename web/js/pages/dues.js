@@ -107,7 +107,8 @@ export function dues() {
     stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
     (billing ? stat(esc(tr('retentionHeld')), money(held), esc(tr('bills'))) : '') +
-    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length ? '' : emptyState('dues')) +
+    (subs.length ? stat(esc(tr('subDues')), money(subSum('outstanding')), `${esc(tr('retentionHeld'))}: ${money(subSum('retention'))}`) : '') +
+    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length || subs.length ? '' : emptyState('dues')) +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due')].concat(billing ? [tr('retentionHeld'), tr('unbilled')] : [])
       .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clients, clientRow,
