@@ -85,6 +85,7 @@ async function main() {
   const browser = await launchBrowser();
   const samples = { reference: [], page: [], open: [], key: [], save: [], edit: [] };
   const take = (name, m) => samples[name].push(m);
+  let parts = [];
   try {
     const { context, page } = await openApp(browser, books(o.subcontractors, o.orders, o.bills), { lang: 'bn' });
     for (let r = 0; r < o.repeat; r++) {
@@ -100,6 +101,23 @@ async function main() {
       take('edit', await measure(page, 'click', () => page.locator('#subBills tbody tr').first().locator('.editSubBill').click()));
       await page.locator('#modalRoot .close').click();
     }
+    // Inside the page: the figures the page, the form and the dues page compute, each a median of `repeat` runs.
+    parts = await page.evaluate(async repeat => {
+      const { db } = await import('/js/state.js');
+      const S = await import('/js/figures/subcontracts.js');
+      const { subcontracts } = await import('/js/pages/subcontracts.js');
+      const time = f => {
+        const runs = [];
+        for (let i = 0; i < repeat; i++) {
+          const t0 = performance.now();
+          f();
+          runs.push(performance.now() - t0);
+        }
+        return runs.sort((a, b) => a - b)[Math.floor(repeat / 2)];
+      };
+      return [['the page\'s markup', time(() => subcontracts())], ['the gangs\' figures (advances, bills, recovered)', time(() => S.subcontractFigures(db))],
+        ['the dues page\'s rows', time(() => S.subcontractDues(db))], ['earlier quantities of one order', time(() => S.previousQuantities(db, 'WO-0'))]];
+    }, o.repeat);
     await context.close();
   } finally {
     await browser.close();
@@ -113,6 +131,8 @@ async function main() {
     const of = key => (samples[name][0][key] === undefined ? '–' : median(samples[name].map(m => m[key])).toFixed(0));
     console.log(`| ${label} | ${of('drawn')} | ${of('cpu')} |`);
   }
+  console.log('\n| computed inside the page | ms |\n|---|---:|');
+  for (const [label, ms] of parts) console.log(`| ${label} | ${ms.toFixed(1)} |`);
 }
 
 if (require.main === module) {

@@ -6,7 +6,6 @@ import { historyEntry, saveWithHistory } from '../db.js';
 import {
   orderAmount, orderBills, orderList, settlingPayments, subBillList, subBillStatus, subcontractorList
 } from '../figures/subcontracts.js';
-import { oldestFirst } from '../figures/bills.js';
 import { tr } from '../i18n.js';
 import { postEntry } from '../posting.js';
 import { windowTable } from '../row-window.js';
@@ -26,13 +25,21 @@ export function subStatusMark(bill) {
   return `<span class="status ${STATUS_CLASS[status]}">${esc(tr('status_' + status))}</span>`;
 }
 
+// Records newest first: by date (YYYY-MM-DD texts compare as dates), then number, as oldestFirst
+// orders them; each record's key is made once.
+function newestFirst(list) {
+  const keyed = list.map(r => [String(r.date ?? ''), num(r.no), r]);
+  keyed.sort((x, y) => (x[0] < y[0] ? 1 : x[0] > y[0] ? -1 : y[1] - x[1]));
+  return keyed.map(k => k[2]);
+}
+
 const head = keys => '<tr>' + keys.map(k => `<th>${esc(tr(k))}</th>`).join('') + `<th>${esc(tr('action'))}</th></tr>`;
 
 // The orders, newest first, each with its subcontractor's name, its value and the gross billed of it.
 function ordersTable(names, orders) {
   const billed = new Map();
   for (const b of subBillList(db)) billed.set(b.order, (billed.get(b.order) || 0) + num(b.gross));
-  const items = orders.slice().sort((a, b) => oldestFirst(b, a));
+  const items = newestFirst(orders);
   return windowTable({
     className: 'rows ordertable',
     head: head(['orderNo', 'date', 'subcontractor', 'project', 'orderValue', 'billed']),
@@ -50,7 +57,7 @@ function ordersTable(names, orders) {
 
 // The measured bills, newest first (by date, then number), with their order, subcontractor and figures.
 function billsTable(names, orders, bills) {
-  const items = bills.slice().sort((a, b) => oldestFirst(b, a));
+  const items = newestFirst(bills);
   const totals = { gross: 0, retention: 0, advance: 0, net: 0, paid: 0 };
   for (const b of bills) for (const k of Object.keys(totals)) totals[k] += num(b[k]);
   const keys = Object.keys(totals);

@@ -3,7 +3,7 @@
 
 export const SUBCONTRACT_WORDS = {
   bn: {
-    emptyNone_subcontractors: 'এখনো কোনো সাব-কন্ট্রাক্টর নেই',
+    emptyNone_subcontractors: 'এখনো কোনো সাব-কন্ট্রাক্টর নেই', line: 'লাইন',
     subcontracts: 'সাব-কন্ট্রাক্ট', subcontractors: 'সাব-কন্ট্রাক্টর', subcontractor: 'সাব-কন্ট্রাক্টর', trade: 'কাজের ধরন (ট্রেড)',
     subcontractsSub: 'গ্যাংয়ের কার্যাদেশ, পরিমাপ বিল, অগ্রিম ও জামানত',
     workOrders: 'কার্যাদেশ', newWorkOrder: 'নতুন কার্যাদেশ', editWorkOrder: 'কার্যাদেশ সংশোধন', orderNo: 'কার্যাদেশ নং',
@@ -30,7 +30,7 @@ export const SUBCONTRACT_WORDS = {
     subBillDeletePaid: 'পরিমাপ বিল নং {no} মোছা যাবে না: এর বিপরীতে {amount} প্রদান করা হয়েছে।'
   },
   en: {
-    emptyNone_subcontractors: 'No subcontractors yet',
+    emptyNone_subcontractors: 'No subcontractors yet', line: 'Line',
     subcontracts: 'Subcontracts', subcontractors: 'Subcontractors', subcontractor: 'Subcontractor', trade: 'Trade',
     subcontractsSub: 'Work orders to gangs, measured bills, advances and retention',
     workOrders: 'Work orders', newWorkOrder: 'New work order', editWorkOrder: 'Correct work order', orderNo: 'Order No.',
