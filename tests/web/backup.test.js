@@ -306,9 +306,9 @@ test('settings save: the four fields as typed and the three rates, "Saved", the 
   await saveSettings(page);
   await committed(page);
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Saved' }]);
-  const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9", retentionRate: 0, aitRate: 0, vatRate: 0 };
+  const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9", retentionRate: 0, aitRate: 0, vatRate: 0, subRetentionRate: 0 };
   const stored = (await storedDB(page)).settings;
-  assert.deepEqual(Object.keys(stored), ['company', 'phone', 'address', 'license', 'retentionRate', 'aitRate', 'vatRate'], 'the extra member is gone');
+  assert.deepEqual(Object.keys(stored), ['company', 'phone', 'address', 'license', 'retentionRate', 'aitRate', 'vatRate', 'subRetentionRate'], 'the extra member is gone');
   assert.deepEqual(stored, expected);
   assert.equal(await field.getAttribute('data-mark'), 'same element', 'not redrawn');
 
@@ -319,7 +319,7 @@ test('settings save: the four fields as typed and the three rates, "Saved", the 
   // All empty: four empty texts.
   for (const sel of Object.keys(typed)) await page.locator(sel).fill('');
   await saveSettings(page);
-  assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '', retentionRate: 0, aitRate: 0, vatRate: 0 });
+  assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '', retentionRate: 0, aitRate: 0, vatRate: 0, subRetentionRate: 0 });
 
   // Storage full: the user is told, "Saved" is not shown, the stored copy stays.
   await refuseWrites(page);
