@@ -259,11 +259,11 @@ test('backup and settings pages: markup in both languages', async t => {
   const texts = {
     bn: ['ব্যাকআপ', 'লোকাল ব্যবসার ডেটার নিরাপত্তা কপি', 'ব্যাকআপ ডাউনলোড', 'ব্যাকআপ রিস্টোর',
       'ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।',
-      'সেটিংস', 'কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', ['কোম্পানির নাম', 'মোবাইল', 'ঠিকানা', 'লাইসেন্স/নিবন্ধন', 'জামানত (%)', 'উৎসে আয়কর (%)', 'উৎসে ভ্যাট (%)'],
+      'সেটিংস', 'কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', ['কোম্পানির নাম', 'মোবাইল', 'ঠিকানা', 'লাইসেন্স/নিবন্ধন', 'জামানত (%)', 'উৎসে আয়কর (%)', 'উৎসে ভ্যাট (%)', 'সাব-কন্ট্রাক্টের জামানত (%)'],
       'সেইভ', 'Windows App ডাউনলোড', 'প্রজেক্ট/হিসাবের ডেটা localStorage-এ থাকে; api.php শুধু লগইন/ডিভাইস কন্ট্রোলের জন্য।'],
     en: ['Backup', 'Backup local business data', 'Download Backup', 'Restore Backup',
       'Backup includes projects, images, materials, workers and accounts.',
-      'Settings', 'Contractor business information', ['Company Name', 'Phone', 'Address', 'License / Registration', 'Retention (%)', 'AIT at source (%)', 'VAT at source (%)'],
+      'Settings', 'Contractor business information', ['Company Name', 'Phone', 'Address', 'License / Registration', 'Retention (%)', 'AIT at source (%)', 'VAT at source (%)', 'Subcontract retention (%)'],
       'Save', 'Download Windows App', 'Project/accounting data stays in localStorage; api.php is only for login/device control.']
   };
   for (const lang of ['bn', 'en']) {
