@@ -259,11 +259,11 @@ test('backup and settings pages: markup in both languages', async t => {
   const texts = {
     bn: ['ব্যাকআপ', 'লোকাল ব্যবসার ডেটার নিরাপত্তা কপি', 'ব্যাকআপ ডাউনলোড', 'ব্যাকআপ রিস্টোর',
       'ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।',
-      'সেটিংস', 'কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', ['কোম্পানির নাম', 'মোবাইল', 'ঠিকানা', 'লাইসেন্স/নিবন্ধন', 'জামানত (%)', 'উৎসে আয়কর (%)', 'উৎসে ভ্যাট (%)', 'পরিকল্পনার সহনসীমা (%)'],
+      'সেটিংস', 'কন্ট্রাকটার প্রতিষ্ঠানের তথ্য', ['কোম্পানির নাম', 'মোবাইল', 'ঠিকানা', 'লাইসেন্স/নিবন্ধন', 'জামানত (%)', 'উৎসে আয়কর (%)', 'উৎসে ভ্যাট (%)', 'সাব-কন্ট্রাক্টের জামানত (%)', 'পরিকল্পনার সহনসীমা (%)'],
       'সেইভ', 'Windows App ডাউনলোড', 'প্রজেক্ট/হিসাবের ডেটা localStorage-এ থাকে; api.php শুধু লগইন/ডিভাইস কন্ট্রোলের জন্য।'],
     en: ['Backup', 'Backup local business data', 'Download Backup', 'Restore Backup',
       'Backup includes projects, images, materials, workers and accounts.',
-      'Settings', 'Contractor business information', ['Company Name', 'Phone', 'Address', 'License / Registration', 'Retention (%)', 'AIT at source (%)', 'VAT at source (%)', 'Plan tolerance (%)'],
+      'Settings', 'Contractor business information', ['Company Name', 'Phone', 'Address', 'License / Registration', 'Retention (%)', 'AIT at source (%)', 'VAT at source (%)', 'Subcontract retention (%)', 'Plan tolerance (%)'],
       'Save', 'Download Windows App', 'Project/accounting data stays in localStorage; api.php is only for login/device control.']
   };
   for (const lang of ['bn', 'en']) {
@@ -307,9 +307,9 @@ test('settings save: the four fields as typed and the three rates, "Saved", the 
   await saveSettings(page);
   await committed(page);
   assert.deepEqual(page.dialogs, [{ type: 'alert', message: 'Saved' }]);
-  const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9", retentionRate: 0, aitRate: 0, vatRate: 0, planTolerance: 5 };
+  const expected = { company: ' <b>Rahman</b> & "Sons" ', phone: '', address: 'সিলেট', license: "L'9", retentionRate: 0, aitRate: 0, vatRate: 0, subRetentionRate: 0, planTolerance: 5 };
   const stored = (await storedDB(page)).settings;
-  assert.deepEqual(Object.keys(stored), ['company', 'phone', 'address', 'license', 'retentionRate', 'aitRate', 'vatRate', 'planTolerance'], 'the extra member is gone');
+  assert.deepEqual(Object.keys(stored), ['company', 'phone', 'address', 'license', 'retentionRate', 'aitRate', 'vatRate', 'subRetentionRate', 'planTolerance'], 'the extra member is gone');
   assert.deepEqual(stored, expected);
   assert.equal(await field.getAttribute('data-mark'), 'same element', 'not redrawn');
 
@@ -320,7 +320,7 @@ test('settings save: the four fields as typed and the three rates, "Saved", the 
   // All empty: four empty texts.
   for (const sel of Object.keys(typed)) await page.locator(sel).fill('');
   await saveSettings(page);
-  assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '', retentionRate: 0, aitRate: 0, vatRate: 0, planTolerance: 5 });
+  assert.deepEqual((await storedDB(page)).settings, { company: '', phone: '', address: '', license: '', retentionRate: 0, aitRate: 0, vatRate: 0, subRetentionRate: 0, planTolerance: 5 });
 
   // Storage full: the user is told, "Saved" is not shown, the stored copy stays.
   await refuseWrites(page);

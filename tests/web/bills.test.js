@@ -402,7 +402,7 @@ test('settings: the rates at source are saved as numbers, 0 until set; a rate pa
   await page.locator('#setVatRate').fill('');
   await saveSettings(page);
   await committed(page);
-  assert.deepEqual((await storedDB(page)).settings, { company: 'C', phone: '', address: '', license: '', retentionRate: 10, aitRate: 2.5, vatRate: 0, planTolerance: 5 });
+  assert.deepEqual((await storedDB(page)).settings, { company: 'C', phone: '', address: '', license: '', retentionRate: 10, aitRate: 2.5, vatRate: 0, subRetentionRate: 0, planTolerance: 5 });
 });
 
 // Restores `content` through the backup page and resolves with the alert it ends with.

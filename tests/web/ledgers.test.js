@@ -162,6 +162,13 @@ test('quick-add: every ledger from its definition to the stored record and the s
       row: [DAY, 'P', 'গ্রহণ', 'Client', '৳ ২,৫০,০০০', 'ব্যাংক', 'কিস্তি']
     },
     {
+      // The figures start at 0 and are posted from then on, never typed.
+      list: 'subcontractors', page: 'subcontracts', prefix: 'SUB',
+      values: { name: 'Jalal', phone: '019', trade: 'Brickwork', project: 'P', note: 'gang' },
+      record: { name: 'Jalal', phone: '019', trade: 'Brickwork', project: 'P', note: 'gang', billed: 0, paid: 0, due: 0 },
+      row: [DAY, 'Jalal', '019', 'Brickwork', 'P', 'gang', '৳ ০', '৳ ০', '৳ ০']
+    },
+    {
       list: 'expenses', page: 'expenses', prefix: 'EXP',
       values: { project: 'P', category: 'Transport', note: 'Truck', amount: '12000' },
       record: { project: 'P', category: 'Transport', note: 'Truck', amount: 12000 },
@@ -174,7 +181,8 @@ test('quick-add: every ledger from its definition to the stored record and the s
     purchases: ['Date', 'Project', 'Supplier', 'material', 'Quantity', 'Unit', 'Rate', 'Paid'],
     workers: ['Date', 'Name', 'Phone', 'Role', 'Project', 'Daily Wage', 'Present Days', 'Paid', 'Due'],
     suppliers: ['Date', 'Name', 'Phone', 'Category', 'Due'],
-    payments: ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note', 'Bill'],
+    payments: ['Date', 'Project', 'Type', 'Party', 'Amount', 'Method', 'Note', 'Bill', 'Measured bill'],
+    subcontractors: ['Date', 'Name', 'Phone', 'Trade', 'Project', 'Note'],
     expenses: ['Date', 'Project', 'Category', 'Note', 'Amount']
   };
   const page = await open(t, { internals: ['db'] });

@@ -121,7 +121,7 @@ test('a reload is answered by the worker, down to a start without the network', 
   await page.context().setOffline(true);
   await page.reload();
   assert.equal(await page.locator('#heroTitle').innerText(), 'বিল্ডিং কন্ট্রাকটার\nম্যানেজমেন্ট ডেস্কটপ অ্যাপ');
-  assert.equal(await page.locator('#nav .navbtn').count(), 18);
+  assert.equal(await page.locator('#nav .navbtn').count(), 19);
   assert.equal(await page.locator('#main .pagehead h2').textContent(), 'ড্যাশবোর্ড');
   assert.equal(await page.locator('#loginPage img[src="assets/project-villa.svg"]').evaluate(img => img.naturalWidth), 360);
 });
@@ -144,7 +144,7 @@ test('the "index.html" entry holds the same page as "./", and a navigation to it
   const res = await page.goto(BASE + 'index.html');
   assert.equal(res.fromServiceWorker(), true);
   assert.equal(res.status(), 200);
-  assert.equal(await page.locator('#nav .navbtn').count(), 18, 'the page starts from the stored copy');
+  assert.equal(await page.locator('#nav .navbtn').count(), 19, 'the page starts from the stored copy');
 });
 
 test("the account service's posts pass through the worker to the network", async t => {
@@ -193,8 +193,8 @@ const RECORD_REGISTRATION = outcome => {
 // and nothing registers; the sign-in page's markup still shows.
 test('registration is the last start step, once per load, only for pages from a web server', async t => {
   const cases = [
-    { name: 'from the asset server', url: BASE, calls: 1, navButtons: 18 },
-    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1, navButtons: 18 },
+    { name: 'from the asset server', url: BASE, calls: 1, navButtons: 19 },
+    { name: 'a refused registration is dropped silently', url: BASE, outcome: 'refused', calls: 1, navButtons: 19 },
     { name: 'from a file', url: 'file://' + path.join(ROOT, 'web', 'index.html'), calls: 0, navButtons: 0 }
   ];
   for (const c of cases) {
@@ -209,7 +209,7 @@ test('registration is the last start step, once per load, only for pages from a 
       await page.waitForTimeout(300);
       const calls = await page.evaluate(() => window.__registrations);
       assert.equal(calls.length, c.calls);
-      if (c.calls) assert.deepEqual(calls[0], { args: ['sw.js'], navButtons: 18, heading: 'ড্যাশবোর্ড' });
+      if (c.calls) assert.deepEqual(calls[0], { args: ['sw.js'], navButtons: 19, heading: 'ড্যাশবোর্ড' });
       assert.equal(await page.locator('#loginPage').isVisible(), true, 'the same page shows');
       assert.equal(await page.locator('#nav .navbtn').count(), c.navButtons);
       assert.deepEqual(errors, []);

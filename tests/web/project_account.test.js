@@ -128,6 +128,7 @@ test('the account of one site: every figure, the period, and agreement with the 
     ['Labour', tk('15,500'), tk('2,00,000'), '7.8%'],
     ['Other', tk('18,500'), tk('1,00,000'), '18.5%'],
     ['Transport', tk('15,000'), '', ''], ['Food', tk('2,500'), '', ''], ['No category', tk('1,000'), '', ''],
+    ['Subcontract', tk('0'), 'No budget set', '—'],
     ['Total cost', tk('3,64,000'), tk('7,00,000'), '52%']
   ]);
   assert.deepEqual(a.paces, [['Built', '40%', false], ['Budget spent', '52%', true], ['Contract billed', '30%', false]]);
@@ -137,9 +138,9 @@ test('the account of one site: every figure, the period, and agreement with the 
   // Running totals: W1's unmarked days on its date, the typed received that no receipt explains in the
   // start month.
   assert.deepEqual(a.months, [
-    ['January 2026', tk('50,000'), tk('3,000'), tk('10,000'), tk('63,000'), tk('0'), tk('42,500')],
-    ['February 2026', tk('3,30,000'), tk('7,500'), tk('15,000'), tk('3,52,500'), tk('2,50,000'), tk('2,80,000')],
-    ['March 2026', tk('3,30,000'), tk('15,500'), tk('18,500'), tk('3,64,000'), tk('3,00,000'), tk('3,00,000')]
+    ['January 2026', tk('50,000'), tk('3,000'), tk('10,000'), tk('0'), tk('63,000'), tk('0'), tk('42,500')],
+    ['February 2026', tk('3,30,000'), tk('7,500'), tk('15,000'), tk('0'), tk('3,52,500'), tk('2,50,000'), tk('2,80,000')],
+    ['March 2026', tk('3,30,000'), tk('15,500'), tk('18,500'), tk('0'), tk('3,64,000'), tk('3,00,000'), tk('3,00,000')]
   ]);
   await page.waitForFunction(() => document.querySelector('#accountChart')?.dataset.drawn === 'true');
 
@@ -149,7 +150,7 @@ test('the account of one site: every figure, the period, and agreement with the 
   await page.locator('#accountMonth').dispatchEvent('change');
   const feb = await readAccount(page);
   assert.deepEqual(feb.cards.map(c => c[1]), [tk('10,00,000'), tk('9,00,000'), tk('2,50,000'), tk('2,37,500'), tk('0'), tk('12,500')]);
-  assert.deepEqual(feb.cost.map(r => r[1]), [tk('2,80,000'), tk('4,500'), tk('5,000'), tk('5,000'), tk('2,89,500')]);
+  assert.deepEqual(feb.cost.map(r => r[1]), [tk('2,80,000'), tk('4,500'), tk('5,000'), tk('5,000'), tk('0'), tk('2,89,500')]);
   assert.deepEqual(feb.delivered, [['Cement', '200 bag', tk('1,00,000')], ['Rod', '2 ton', tk('1,80,000')]]);
   assert.deepEqual([feb.paces, feb.margin], [a.paces, a.margin]);
 

@@ -28,7 +28,7 @@ export function billPrintLines(books, bill) {
   return out.map(l => ({ ...l, amount: l.qty * l.rate }));
 }
 
-const BILL_STYLE = REPORT_STYLE +
+export const BILL_STYLE = REPORT_STYLE +
   '.title{font-size:17px;font-weight:bold;margin:0 0 4px}' +
   '.parties{display:flex;justify-content:space-between;gap:20px;margin-bottom:14px}' +
   'table.figures{width:auto;min-width:340px;margin-left:auto}' +

@@ -256,9 +256,9 @@ function finiteNumbers(value) {
   return true;
 }
 
-// Lists of records added beyond the ten members: attendance marks, running bills, cheques and movements
-// of stock. Books written before one existed have none.
-export const ADDED_LISTS = ['attendance', 'bills', 'cheques', 'movements'];
+// Lists of records added beyond the ten members: attendance marks, running bills, cheques, movements of
+// stock, subcontractors, their work orders and measured bills. Books written before one existed have none.
+export const ADDED_LISTS = ['attendance', 'bills', 'cheques', 'movements', 'subcontractors', 'workOrders', 'subBills'];
 
 // A movement of stock as the site stock figures read it: a known kind, the material's id and the places
 // as texts (a project's id, "" for the store), a number of `qty` (and of a count's `used`).
@@ -276,6 +276,14 @@ function planShape(p) {
     p.materialPlan.every(l => isObject(l) && typeof l.material === 'string' && typeof l.qty === 'number'));
 }
 
+// Added lists whose records hold a list of lines: each record's `lines`, when present, is a list of
+// objects, as the forms, prints and figures read them.
+const LINED_LISTS = ['workOrders', 'subBills'];
+
+function linesReadable(r) {
+  return !own(r, 'lines') || (Array.isArray(r.lines) && r.lines.every(l => isObject(l) && Object.values(l).every(readable)));
+}
+
 // True when `value` can serve as the business database: an object whose nine lists hold records (objects)
 // with readable fields, whose settings are one object with readable fields, whose history, when present,
 // is a list of entries (objects), whose added lists (ADDED_LISTS), when present, are lists of records,
@@ -291,6 +299,7 @@ export function restorable(value) {
   if (!added.every(key => Array.isArray(value[key]) && value[key].every(isObject))) return false;
   if (own(value, 'movements') && !value.movements.every(movementShape)) return false;
   if (!value.projects.every(planShape)) return false;
+  if (!LINED_LISTS.filter(key => own(value, key)).every(key => value[key].every(linesReadable))) return false;
   const records = RECORD_LISTS.concat(added).flatMap(key => value[key])
     .concat([value.settings]);
   return records.every(r => Object.values(r).every(readable)) && finiteNumbers(value);

@@ -3,6 +3,8 @@
 import { billSelect, followBillChoice, withBill } from './bill-choice.js';
 import { lockedChange, lockedText, lockingCheque } from './cheque-lock.js';
 import { historyEntry, saveChanges, saveWithHistory } from './db.js';
+import { orderList } from './figures/subcontracts.js';
+import { followSubBillChoice, subBillSelect, withSubBill } from './sub-bill-choice.js';
 import { tr } from './i18n.js';
 import { LEDGERS, TOTALLED, rowEntry, showAddedRow, showEntryChange } from './ledger-table.js';
 import { PAYOUT, POSTING, RECEIPT, namedRecords, postEntry, savedBeforePosting } from './posting.js';
@@ -23,9 +25,13 @@ const defs = {
     ['daily', 'number'], ['present', 'number'], ['paid', 'number'], ['due', 'number']],
   suppliers: [['name', 'text'], ['phone', 'text'], ['category', 'text'], ['due', 'number']],
   payments: [['project', 'text'], ['type', 'choice'], ['party', 'text'], ['amount', 'number'],
-    ['method', 'text'], ['note', 'text'], ['bill', 'bill']],
-  expenses: [['project', 'text'], ['category', 'text'], ['note', 'text'], ['amount', 'number']]
+    ['method', 'text'], ['note', 'text'], ['bill', 'bill'], ['subBill', 'subBill']],
+  expenses: [['project', 'text'], ['category', 'text'], ['note', 'text'], ['amount', 'number']],
+  subcontractors: [['name', 'text'], ['phone', 'text'], ['trade', 'text'], ['project', 'text'], ['note', 'text']]
 };
+
+// Figures a record of these lists starts with; posting moves them from then on.
+const POSTED_FIGURES = { subcontractors: { billed: 0, paid: 0, due: 0 } };
 
 export function editEntry(button) {
   const rec = rowEntry(button);
@@ -33,12 +39,19 @@ export function editEntry(button) {
 }
 
 // Asks, then removes the record of the row and keeps it in the history; on its ledger page only its
-// row is taken out. A receipt or payment that a cleared cheque recorded is refused, naming the cheque.
+// row is taken out. A receipt or payment that a cleared cheque recorded is refused, naming the cheque;
+// a subcontractor with work orders is refused, naming them, before asking.
 export async function deleteEntry(button) {
   const type = LEDGERS[page].type;
   const cheque = type === 'payments' ? lockingCheque(db, rowEntry(button)) : undefined;
   if (cheque) {
     alert(lockedText(cheque));
+    return;
+  }
+  const held = type === 'subcontractors' ? rowEntry(button) : null;
+  const orders = held ? orderList(db).filter(o => o.party === held.id) : [];
+  if (orders.length) {
+    alert(tr('subcontractorDeleteRefused').replace('{name}', String(held.name ?? '')).replace('{list}', orders.map(o => `${o.no} (${o.project ?? ''})`).join(', ')));
     return;
   }
   const named = PARTIES.includes(type) ? rowEntry(button) : undefined;
@@ -71,7 +84,10 @@ export function simpleModal(type, rec, preset) {
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
   postHint(type, fields);
-  if (type === 'payments') followBillChoice(rec, preset);
+  if (type === 'payments') {
+    followBillChoice(rec, preset);
+    followSubBillChoice(rec, preset);
+  }
   if (rec && PARTIES.includes(type)) followNote(type, rec, () => formRecord(type, fields, rec));
   $('#simpleForm').onsubmit = e => {
     e.preventDefault();
@@ -102,11 +118,12 @@ function formRecord(type, fields, rec) {
   if (date || !rec) record.date = date;
   fields.forEach(([key, kind]) => {
     const text = $('#f_' + key).value;
-    if (kind !== 'bill') record[key] = kind === 'number' ? toNum(text) : text;
+    if (kind !== 'bill' && kind !== 'subBill') record[key] = kind === 'number' ? toNum(text) : text;
   });
+  if (!rec && own(POSTED_FIGURES, type)) Object.assign(record, POSTED_FIGURES[type]);
   if (TOTALLED.includes(type)) record.total = num(record.qty) * num(record.rate);
   const result = rec ? Object.assign({}, rec, record) : record;
-  return type === 'payments' ? withBill(result) : result;
+  return type === 'payments' ? withSubBill(withBill(result)) : result;
 }
 
 // Appends the record the quick-add form describes, posts it and saves both. When storage refuses, the
@@ -167,6 +184,7 @@ function entryPlace(list, rec) {
 // existing ones as the user types.
 function fieldInput(key, kind, rec, preset) {
   if (kind === 'bill') return billSelect();
+  if (kind === 'subBill') return subBillSelect();
   const filled = rec || (preset && own(preset, key));
   const stored = rec ? rec[key] : filled ? preset[key] : undefined;
   if (kind === 'choice') {
@@ -182,7 +200,7 @@ function fieldInput(key, kind, rec, preset) {
 // The names offered per field: projects, parties, suppliers and materials of the books.
 const NAME_LISTS = {
   project: () => db.projects.flatMap(p => [p.nameBn, p.nameEn]),
-  party: () => ['clients', 'suppliers', 'workers'].flatMap(m => db[m].map(r => r.name)),
+  party: () => ['clients', 'suppliers', 'workers', 'subcontractors'].flatMap(m => (Array.isArray(db[m]) ? db[m] : []).map(r => r.name)),
   supplier: () => db.suppliers.map(s => s.name),
   material: () => db.materials.flatMap(m => [m.nameBn, m.nameEn])
 };

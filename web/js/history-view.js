@@ -5,7 +5,7 @@ import { editorHead } from './editor.js';
 import { bx, tr } from './i18n.js';
 import { modal } from './shell.js';
 import { lang } from './state.js';
-import { esc, isObject, own, shown, today } from './util.js';
+import { esc, isObject, num, own, shown, today } from './util.js';
 
 // Shows the history of corrections, newest first, each with the fields of the record and, for an edit,
 // the values before and after with the changed fields marked.
@@ -42,7 +42,9 @@ function momentText(time) {
 // value as stored.
 function valueText(key, v) {
   if (key === 'lines' && Array.isArray(v)) {
-    return v.filter(isObject).map(l => `${shown(l.item)}: ${shown(l.qty)} ${shown(l.unit)} × ${shown(l.rate)}`).join('<br>');
+    // A measured bill's line names its order line by place: "line 2: 1500.5".
+    return v.filter(isObject).map(l => (own(l, 'line') && !own(l, 'item') ? `${esc(tr('line'))} ${shown(num(l.line) + 1)}: ${shown(l.qty)}`
+      : `${shown(l.item)}: ${shown(l.qty)} ${shown(l.unit)} × ${shown(l.rate)}`)).join('<br>');
   }
   if (key !== 'posted' && Array.isArray(v) && v.length && v.every(isObject)) return v.map(o => Object.values(o).map(shown).join(' ')).join('<br>');
   if (key !== 'posted' || !Array.isArray(v)) return shown(v);

@@ -29,7 +29,7 @@ function moneyColumn(head, key, value = r => num(r[key])) {
   return { head, cell: r => money(value(r)), csv: [[head, value]], total: list => money(sumOf(list, value)) };
 }
 
-// The seven ledger pages: page id → collection, sub-title (Bengali, English) and columns.
+// The ledger pages (and the subcontractors' list of the subcontracts page): page id → collection, sub-title (Bengali, English) and columns.
 export const LEDGERS = {
   clients: {
     type: 'clients', sub: ['ক্লায়েন্ট ও প্রজেক্টভিত্তিক বকেয়া', 'Clients and project dues'],
@@ -87,6 +87,14 @@ export const LEDGERS = {
       textColumn(tr('note'), 'note')
     ]
   },
+  subcontracts: {
+    type: 'subcontractors', sub: ['পিস-রেটের গ্যাং ও সাব-কন্ট্রাক্টর: বিল, পরিশোধ ও বকেয়া', 'Piece-rate gangs and subcontractors: billed, paid and due'],
+    columns: () => [
+      textColumn(tr('date'), 'date'), textColumn(tr('name'), 'name'), textColumn(tr('phone'), 'phone'),
+      textColumn(tr('trade'), 'trade'), textColumn(tr('project'), 'project'), textColumn(tr('note'), 'note'),
+      moneyColumn(tr('billed'), 'billed'), moneyColumn(tr('paid'), 'paid'), moneyColumn(tr('due'), 'due')
+    ]
+  },
   expenses: {
     type: 'expenses', sub: ['সাইটভিত্তিক দৈনিক খরচ', 'Daily project expenses'],
     columns: () => [
@@ -132,7 +140,7 @@ function placeOf(list, rec) {
 }
 
 // Parties (clients, suppliers, workers) have a statement besides the edit and delete buttons.
-const PARTY_LISTS = ['clients', 'suppliers', 'workers'];
+const PARTY_LISTS = ['clients', 'suppliers', 'workers', 'subcontractors'];
 
 // The row of the record `r`, at place `at` of its list.
 function ledgerRow(columns, r, at) {

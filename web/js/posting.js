@@ -8,7 +8,7 @@ export const RECEIPT = 'গ্রহণ';
 export const PAYOUT = 'প্রদান';
 
 // Collections whose entries post.
-export const POSTING = ['payments', 'purchases', 'attendance', 'movements'];
+export const POSTING = ['payments', 'purchases', 'attendance', 'movements', 'subBills'];
 
 // The days of work an attendance mark counts: present a whole day, half day a half; absent none.
 const MARK_DAYS = { P: 1, H: 0.5 };
@@ -36,7 +36,7 @@ export function projectNamed(books, text) {
 // is the entry's project, else the first. Built once, it answers each look-up without a pass over the list.
 export function partyFinder(books, member) {
   const index = new Map();
-  for (const r of books[member]) {
+  for (const r of Array.isArray(books[member]) ? books[member] : []) {
     if (!hasId(r)) continue;
     const key = nameKey(r.name);
     if (!index.has(key)) index.set(key, []);
@@ -68,6 +68,16 @@ export function workerNamed(books, text, projectText) {
   return named(books, 'workers', text, projectText);
 }
 
+export function subcontractorNamed(books, text, projectText) {
+  return named(books, 'subcontractors', text, projectText);
+}
+
+// The subcontractor a measured bill is owed to: its work order's party (the subcontractor's id).
+export function subBillParty(books, bill) {
+  const order = bill ? byId(books.workOrders, bill.order) : undefined;
+  return order ? byId(books.subcontractors, order.party) : undefined;
+}
+
 // The material whose Bengali or English name is `text`.
 export function materialNamed(books, text) {
   const key = nameKey(text);
@@ -83,8 +93,14 @@ export function namedRecords(books, type, entry) {
       return [['projects', projectNamed(books, entry.project), entry.project],
         ['clients', clientNamed(books, entry.party, entry.project), entry.party]];
     }
+    // A payment that settles a measured bill is the bill's subcontractor's; else a supplier, a worker,
+    // then a subcontractor of the name.
+    const billed = entry.subBill ? subBillParty(books, byId(books.subBills, entry.subBill)) : undefined;
+    if (billed) return [['subcontractors', billed, entry.party]];
     const party = supplierNamed(books, entry.party) || workerNamed(books, entry.party, entry.project);
-    return [[party ? (books.suppliers.includes(party) ? 'suppliers' : 'workers') : 'parties', party, entry.party]];
+    if (party) return [[books.suppliers.includes(party) ? 'suppliers' : 'workers', party, entry.party]];
+    const sub = subcontractorNamed(books, entry.party, entry.project);
+    return [[sub ? 'subcontractors' : 'parties', sub, entry.party]];
   }
   if (type === 'purchases') {
     return [['suppliers', supplierNamed(books, entry.supplier), entry.supplier],
@@ -96,11 +112,13 @@ export function namedRecords(books, type, entry) {
 // What an entry of `type` posts, as [{ member, id, field, amount }]: the one rule of the books.
 // - a receipt: the project's `received` and the client's `paid` rise, the client's `due` falls; a
 //   receipt for a bill (`bill`, the bill's id) also raises that bill's `received`;
-// - a payment made: a supplier's `due` falls, or a worker's `paid` rises and `due` falls;
+// - a payment made: a supplier's `due` falls, or a worker's or subcontractor's `paid` rises and `due`
+//   falls; a payment for a measured bill (`subBill`, the bill's id) also raises that bill's `paid`;
 // - a purchase: the supplier's `due` rises by `total` − `paid`, the material's `qty` by `qty`;
 // - an attendance mark: the worker's `present` rises by its days and `due` by as many daily wages;
 // - a movement of stock: a use lowers the material's `qty` by `qty`, a count by what it records as used
 //   (`used`, the stock shown less the count); a transfer or a return leaves `qty` as it is;
+// - a measured bill: its subcontractor's `billed` and `due` rise by its gross;
 // - anything else posts nothing. Amounts of 0 are left out.
 export function postingsOf(books, type, entry) {
   const out = [];
@@ -120,6 +138,10 @@ export function postingsOf(books, type, entry) {
     } else if (first[0] === 'workers') {
       add('workers', first[1], 'paid', amount);
       add('workers', first[1], 'due', -amount);
+    } else if (first[0] === 'subcontractors') {
+      add('subcontractors', first[1], 'paid', amount);
+      add('subcontractors', first[1], 'due', -amount);
+      if (entry.subBill) add('subBills', byId(books.subBills, entry.subBill), 'paid', amount);
     }
   } else if (type === 'purchases') {
     add('suppliers', first[1], 'due', num(entry.total) - num(entry.paid));
@@ -133,6 +155,10 @@ export function postingsOf(books, type, entry) {
     const material = byId(books.materials, entry.material);
     if (entry.kind === 'use') add('materials', material, 'qty', -num(entry.qty));
     else if (entry.kind === 'count') add('materials', material, 'qty', -num(entry.used));
+  } else if (type === 'subBills') {
+    const party = subBillParty(books, entry);
+    add('subcontractors', party, 'billed', num(entry.gross));
+    add('subcontractors', party, 'due', num(entry.gross));
   }
   return out;
 }

@@ -84,8 +84,8 @@ function writeReport(win, chosen, f, defs, pictures) {
   const amount = n => [money(n), true];
   const figures = [
     ['totalReceived', f.received], ['purchaseCost', f.purchaseCost], ['laborCost', f.labour],
-    ['expenseCost', f.other], ['profit', f.profit], ['inventoryValue', f.stock]
-  ].concat(f.billed || f.taxAtSource ? [['billed', f.billed], ['taxAtSource', f.taxAtSource]] : [])
+    ['expenseCost', f.other]].concat(f.subcontract ? [['acctSubcontractCost', f.subcontract]] : [],
+    [['profit', f.profit], ['inventoryValue', f.stock]]).concat(f.billed || f.taxAtSource ? [['billed', f.billed], ['taxAtSource', f.taxAtSource]] : [])
     .map(([key, n]) => [[esc(tr(key))], amount(n)]);
   const withBills = f.lines.some(l => l.billed || l.tax);
   const lines = f.lines.map(({ project: p, received, bought, spent, billed, tax }) =>

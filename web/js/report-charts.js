@@ -19,9 +19,9 @@ export function chartLines(lines) {
 }
 
 function largestLines(lines) {
-  const named = l => ({ ...l, name: String(projectName(l.project) ?? ''), cost: l.bought + l.labour + l.spent });
+  const named = l => ({ ...l, name: String(projectName(l.project) ?? ''), cost: l.bought + l.labour + l.spent + (l.sub || 0) });
   if (lines.length <= PROJECTS_SHOWN) return lines.map(named);
-  const size = l => Math.max(Math.abs(l.contract), Math.abs(l.received), l.bought + l.labour + l.spent);
+  const size = l => Math.max(Math.abs(l.contract), Math.abs(l.received), l.bought + l.labour + l.spent + (l.sub || 0));
   const ranked = lines.map((l, i) => [size(l), i]).sort((a, b) => b[0] - a[0] || a[1] - b[1]);
   return ranked.slice(0, PROJECTS_SHOWN).map(([, i]) => named(lines[i]));
 }
@@ -46,6 +46,9 @@ function largest(n) {
   return bx(` (${digits(n)}টির মধ্যে বড় ${digits(PROJECTS_SHOWN)}টি)`, ` (largest ${PROJECTS_SHOWN} of ${digits(n)})`);
 }
 
+// Subcontract cost shows in the charts and their tables when the period has any.
+const withSubcontracts = f => f.lines.some(l => l.sub);
+
 const costWords = () => [bx('ম্যাটেরিয়াল', 'Materials'), bx('শ্রমিক', 'Labour'), bx('অন্যান্য', 'Other')];
 
 // The chart defs of the report figures `f`.
@@ -65,7 +68,7 @@ export function reportChartDefs(f) {
         { label: materials, data: lines.map(l => l.bought), colour: 'materials', stack: 'cost' },
         { label: labour, data: lines.map(l => l.labour), colour: 'labour', stack: 'cost' },
         { label: other, data: lines.map(l => l.spent), colour: 'other', stack: 'cost' }
-      ]
+      ].concat(withSubcontracts(f) ? [{ label: tr('acctSubcontractCost'), data: lines.map(l => l.sub), colour: 'subcontract', stack: 'cost' }] : [])
     },
     {
       id: 'profitChart',
@@ -89,13 +92,15 @@ export function reportChartBlocks(f) {
   const lines = chartLines(f.lines);
   const [materials, labour, other] = costWords();
   const cost = bx('মোট ব্যয়', 'Total cost');
+  const sub = withSubcontracts(f);
   const name = l => esc(l.name);
   const total = f.categories.reduce((s, [, v]) => s + v, 0);
   const share = v => (total ? (100 * v / total).toLocaleString(locale(), { maximumFractionDigits: 1 }) + '%' : '');
   return '<div class="chartgrid">' +
     chartBlock('projectChart', titles.projects(f.lines.length),
-      [tr('project'), tr('contract'), tr('received'), materials, labour, other, cost],
-      lines.map(l => [name(l), money(l.contract), money(l.received), money(l.bought), money(l.labour), money(l.spent), money(l.cost)]), 'wide tall') +
+      [tr('project'), tr('contract'), tr('received'), materials, labour, other].concat(sub ? [tr('acctSubcontractCost')] : [], [cost]),
+      lines.map(l => [name(l), money(l.contract), money(l.received), money(l.bought), money(l.labour), money(l.spent)]
+        .concat(sub ? [money(l.sub)] : [], [money(l.cost)])), 'wide tall') +
     chartBlock('profitChart', titles.profit(f.lines.length), [tr('project'), tr('received'), cost, bx('লাভ/ক্ষতি', 'Profit or loss')],
       lines.map(l => [name(l), money(l.received), money(l.cost), money(l.profit)]), 'tall') +
     chartBlock('categoryChart', titles.categories(), [tr('category'), tr('amount'), bx('অংশ', 'Share')],

@@ -13,7 +13,7 @@ import { $, $$, esc } from './util.js';
 
 const navs = [
   ['dashboard', '▦'], ['projects', '▧'], ['clients', '♙'], ['estimates', '▤'], ['bills', '▨'], ['materials', '◫'], ['siteStock', '◩'],
-  ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['cheques', '▭'], ['expenses', '−'],
+  ['purchase', '⇩'], ['workers', '♟'], ['attendance', '✓'], ['subcontracts', '⚒'], ['suppliers', '♜'], ['payments', '৳'], ['dues', '⚖'], ['cheques', '▭'], ['expenses', '−'],
   ['reports', '▥'], ['backup', '↻'], ['settings', '⚙']
 ];
 

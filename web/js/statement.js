@@ -7,12 +7,13 @@ import { tr } from './i18n.js';
 import { POSTING, RECEIPT, postedBy } from './posting.js';
 import { bindPage, modal } from './shell.js';
 import { db } from './state.js';
+import { subBillMovement } from './figures/subcontracts.js';
 import { startWindows, windowTable } from './row-window.js';
 import { fitColumns } from './tables.js';
 import { $, esc, money, num, shown, today } from './util.js';
 
 // The parties that have statements.
-export const PARTIES = ['clients', 'suppliers', 'workers'];
+export const PARTIES = ['clients', 'suppliers', 'workers', 'subcontractors'];
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
@@ -73,7 +74,7 @@ export function statementData(books, member, rec, from = '', to = '') {
     else if (to && m.date > to) later = round((later || 0) + m.delta);
     else {
       const got = Math.sign(m.delta) === gotSide ? Math.abs(m.delta) : 0;
-      rows.push({ date: m.date, what: movementText(m.type, m.entry), got, gave: got ? 0 : Math.abs(m.delta), balance, id: m.entry.id });
+      rows.push({ date: m.date, what: m.type === 'subBills' ? subBillMovement(books, m.entry) : movementText(m.type, m.entry), got, gave: got ? 0 : Math.abs(m.delta), balance, id: m.entry.id });
     }
   }
   return { opening, rows, later, closing };

@@ -38,22 +38,23 @@ export function billDeductions(bill) {
 }
 
 // 'open' while received < net; 'retention' while only the retention is outstanding; then 'settled'.
-export function billStatus(bill) {
-  const received = num(bill.received);
+// `got` is what was paid against the bill: a running bill's `received` unless another figure is given.
+export function billStatus(bill, got = bill.received) {
+  const received = num(got);
   if (received < num(bill.net)) return 'open';
   if (received < num(bill.net) + num(bill.retention)) return 'retention';
   return 'settled';
 }
 
-// What the client still owes of the bill's net, never below 0.
-export function billOutstanding(bill) {
-  return Math.max(0, num(bill.net) - num(bill.received));
+// What is still owed of the bill's net, never below 0 (`got` as billStatus takes it).
+export function billOutstanding(bill, got = bill.received) {
+  return Math.max(0, num(bill.net) - num(got));
 }
 
-// What of the bill's retention is not yet received.
-export function retentionHeld(bill) {
+// What of the bill's retention is not yet paid (`got` as billStatus takes it).
+export function retentionHeld(bill, got = bill.received) {
   const retention = num(bill.retention);
-  return Math.min(retention, Math.max(0, retention - Math.max(0, num(bill.received) - num(bill.net))));
+  return Math.min(retention, Math.max(0, retention - Math.max(0, num(got) - num(bill.net))));
 }
 
 // True when `bill` names `project` (a project record) by its Bengali or English name.
@@ -74,12 +75,17 @@ export function earlierBills(books, projectText, no = Infinity) {
   return billList(books).filter(b => (project ? billOfProject(b, project) : nameKey(b.project) === key) && num(b.no) < no);
 }
 
-// The quantity of each estimate line billed in `bills`: estimate id → quantity.
-export function billedQuantities(bills) {
+// The quantity billed in `bills` of each line `keyOf` names: key → quantity. A running bill's lines are
+// keyed by their estimate line's id (lines of their own, without one, are left out); a measured bill's
+// by the index of its work order's line.
+export const byEstimate = line => line.estimate || undefined;
+
+export function billedQuantities(bills, keyOf = byEstimate) {
   const sums = new Map();
   for (const bill of bills) {
     for (const line of Array.isArray(bill.lines) ? bill.lines : []) {
-      if (line && line.estimate) sums.set(line.estimate, (sums.get(line.estimate) || 0) + num(line.qty));
+      const key = line && typeof line === 'object' ? keyOf(line) : undefined;
+      if (key !== undefined) sums.set(key, (sums.get(key) || 0) + num(line.qty));
     }
   }
   return sums;

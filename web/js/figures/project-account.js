@@ -10,6 +10,7 @@ import { billList, billTotals } from './bills.js';
 import { estimateTotal } from './estimates.js';
 import { categorySums, projectFinder, reportFigures } from './report.js';
 import { placeRows, rowTotals } from './site-stock.js';
+import { orderList, subBillList } from './subcontracts.js';
 
 // A warning shows when cost used runs more than this many points ahead of built, or billed as many
 // behind it.
@@ -21,12 +22,13 @@ export const MONTHS_DRAWN = 36;
 
 const DATE_TEXT = /^\d{4}-\d{2}-\d{2}$/;
 
-// The cost budget of a project: materials, labour and other (0 when unset) and their sum.
+// The cost budget of a project: materials, labour, other and subcontract (0 when unset) and their sum.
 export function projectBudget(p) {
   const materials = num(p.budgetMaterials);
   const labour = num(p.budgetLabour);
   const other = num(p.budgetOther);
-  return { materials, labour, other, total: materials + labour + other };
+  const subcontract = num(p.budgetSubcontract);
+  return { materials, labour, other, subcontract, total: materials + labour + other + subcontract };
 }
 
 // `part` as a percentage of `whole`, or null when there is no whole to measure against.
@@ -57,7 +59,7 @@ function billsByProject(books, projects) {
 export function standing(line, bills) {
   const p = line.project;
   const budget = projectBudget(p);
-  const cost = line.bought + line.labour + line.spent;
+  const cost = line.bought + line.labour + line.spent + line.sub;
   const billed = billTotals(bills).gross;
   const built = num(p.progress);
   const costUsed = share(cost, budget.total);
@@ -124,13 +126,14 @@ export function projectAccount(books, project, inPeriod = null) {
     materials: kind(line.bought, budget.materials),
     labour: kind(line.labour, budget.labour),
     other: kind(line.spent, budget.other),
-    cost: kind(line.bought + line.labour + line.spent, budget.total),
+    subcontract: kind(line.sub, budget.subcontract),
+    cost: kind(line.bought + line.labour + line.spent + line.sub, budget.total),
     categories: categorySums(expenses),
     moved: { purchased: line.purchased, in: line.movedIn, out: line.movedOut },
     site: siteOf(books, project),
     toDate: standing(allLine, allBills),
     delivered: deliveredMaterials(books, purchases),
-    months: monthTotals(books, project, mine, allBills, all.pieces)
+    months: monthTotals(books, project, mine, allBills, all.pieces, find)
   };
 }
 
@@ -157,12 +160,12 @@ function deliveredMaterials(books, purchases) {
 }
 
 // Month by month running totals over the project's life: { months: ['YYYY-MM'], materials, labour,
-// other, cost, billed, received } (arrays, one figure a month, each the total up to that month's end).
+// other, subcontract, cost, billed, received } (arrays, one figure a month, each the total up to that month's end).
 // A figure without a date counts in the project's start month, as does the part of its typed
 // `received` that no dated receipt explains; at most MONTHS_DRAWN months are drawn, the earlier ones
 // added into the first.
-function monthTotals(books, project, mine, bills, pieces) {
-  const SERIES = ['materials', 'labour', 'other', 'billed', 'received'];
+function monthTotals(books, project, mine, bills, pieces, find) {
+  const SERIES = ['materials', 'labour', 'other', 'billed', 'received', 'subcontract'];
   const byMonth = new Map();
   const monthOf = new Map();
   const add = (at, date, amount) => {
@@ -170,13 +173,18 @@ function monthTotals(books, project, mine, bills, pieces) {
     let month = monthOf.get(date);
     if (month === undefined) monthOf.set(date, (month = DATE_TEXT.test(date) ? date.slice(0, 7) : ''));
     let sums = byMonth.get(month);
-    if (!sums) byMonth.set(month, (sums = [0, 0, 0, 0, 0]));
+    if (!sums) byMonth.set(month, (sums = [0, 0, 0, 0, 0, 0]));
     sums[at] += amount;
   };
   for (const r of books.purchases) if (mine(r)) add(0, r.date, num(r.total));
   for (const w of pieces) if (mine(w)) add(1, w.date, w.amount);
   for (const r of books.expenses) if (mine(r)) add(2, r.date, num(r.amount));
   for (const b of bills) add(3, b.date, num(b.gross));
+  const orders = new Map(orderList(books).map(o => [o.id, o]));
+  for (const b of subBillList(books)) {
+    const order = orders.get(b.order);
+    if (order && find(order.project) === project) add(5, b.date, num(b.gross));
+  }
   let dated = 0;
   for (const r of books.payments) {
     if (r && r.type === RECEIPT && DATE_TEXT.test(r.date) && mine(r)) {
@@ -211,7 +219,7 @@ function monthTotals(books, project, mine, bills, pieces) {
   for (const column of sums) for (let i = 1; i < drawn.length; i++) column[i] += column[i - 1];
   const out = { months: drawn };
   SERIES.forEach((k, i) => { out[k] = sums[i]; });
-  out.cost = drawn.map((_, i) => out.materials[i] + out.labour[i] + out.other[i]);
+  out.cost = drawn.map((_, i) => out.materials[i] + out.labour[i] + out.other[i] + out.subcontract[i]);
   return out;
 }
 

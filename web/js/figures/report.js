@@ -8,6 +8,7 @@ import { RECEIPT, hasId, nameKey, receivedTotal } from '../posting.js';
 import { num, sumOf } from '../util.js';
 import { labourPieces } from './labour.js';
 import { movedCost } from './site-stock.js';
+import { subcontractCost, subcontractTotal } from './subcontracts.js';
 
 // A finder of the project an entry's `project` text names: its Bengali or English name, compared as
 // posting compares names (the first such project). Built once, it answers each look-up from an index.
@@ -56,10 +57,12 @@ export function categorySums(expenses) {
 // count only when dated inside the period, and received is the receipts among the payments dated inside
 // it (the projects' `received` carries no date; for all dates, received is what the books received,
 // posted receipts included); labour is what `labourPieces` gives for the period (kept as `pieces`);
-// billed is the gross of the bills dated in the period and the tax at source their AIT and VAT; stock
-// value is always today's. A project line's materials (`bought`) are its purchases (`purchased`) plus
-// the cost moved in with transfers (`movedIn`) less the cost moved out with transfers and returns
-// (`movedOut`), dated in the period; the business's totals count purchases alone. `find` is the projects' finder, when the caller has one.
+// billed is the gross of the bills dated in the period and the tax at source their AIT and VAT;
+// subcontract is the gross of the measured bills dated in the period (a line's `sub`), a cost of its
+// own (payments to subcontractors are not counted again); stock value is always today's. A project
+// line's materials (`bought`) are its purchases (`purchased`) plus the cost moved in with transfers
+// (`movedIn`) less the cost moved out with transfers and returns (`movedOut`), dated in the period; the
+// business's totals count purchases alone. `find` is the projects' finder, when the caller has one.
 export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
@@ -70,12 +73,14 @@ export function reportFigures(books, inPeriod = null, find = projectFinder(books
   const labour = sumOf(work, w => w.amount);
   const other = sumOf(expenses, e => e.amount);
   const received = receipts ? sumOf(receipts, r => r.amount) : receivedTotal(books);
-  const profit = received - purchaseCost - labour - other;
+  const subcontract = subcontractTotal(books, inPeriod);
+  const profit = received - purchaseCost - labour - other - subcontract;
   const stock = books.materials.reduce((s, m) => s + num(m.qty) * num(m.buy), 0);
   const bought = sumsByProject(purchases, find, r => r.total);
   const wages = sumsByProject(work, find, w => w.amount);
   const spent = sumsByProject(expenses, find, r => r.amount);
   const got = receipts && sumsByProject(receipts, find, r => r.amount);
+  const subs = subcontractCost(books, find, inPeriod);
   // Bills dated in the period: their gross (billed) and the AIT and VAT deducted at source.
   const bills = dated(billList(books));
   const billSums = billTotals(bills);
@@ -84,13 +89,13 @@ export function reportFigures(books, inPeriod = null, find = projectFinder(books
   const moved = movedCost(books, inPeriod).byProject;
   const lines = books.projects.map(p => {
     const of = sums => sums.get(p) || 0;
-    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent), billed: of(billed), tax: of(taxed) };
+    const line = { project: p, contract: num(p.contract), received: got ? of(got) : num(p.received), bought: of(bought), labour: of(wages), spent: of(spent), billed: of(billed), tax: of(taxed), sub: of(subs) };
     const m = moved.get(p.id);
     Object.assign(line, { purchased: line.bought, movedIn: m ? m.in : 0, movedOut: m ? m.out : 0 });
     line.bought += line.movedIn - line.movedOut;
-    line.profit = line.received - line.bought - line.labour - line.spent;
+    line.profit = line.received - line.bought - line.labour - line.spent - line.sub;
     return line;
   });
-  return { purchaseCost, labour, other, received, profit, stock, lines, categories: categorySums(expenses),
+  return { purchaseCost, labour, other, subcontract, received, profit, stock, lines, categories: categorySums(expenses),
     billed: billSums.gross, taxAtSource: billSums.ait + billSums.vat, pieces: work };
 }

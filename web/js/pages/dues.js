@@ -2,6 +2,7 @@
 // statement for every row and a payment reminder for every client.
 
 import { billOutstanding, billStatus, clientBillFigures } from '../figures/bills.js';
+import { subcontractDues } from '../figures/subcontracts.js';
 import { bx, tr } from '../i18n.js';
 import { RECEIPT, partyFinder } from '../posting.js';
 import { modal, pageHead, stat } from '../shell.js';
@@ -93,6 +94,12 @@ export function dues() {
     `<tr data-at="${at}"><td>${shown(r.name)}</td><td>${money(r.due)}</td><td>${esc(tr(member === 'suppliers' ? 'supplier' : 'worker'))}</td>` +
     `<td>${shown(r.phone)}</td><td class="actions">${statementButton(member, at)}</td></tr>`;
   const none = `<div class="notice">${esc(tr('noDues'))}</div>`;
+  const subs = subcontractDues(db);
+  const subSum = key => subs.reduce((s, x) => s + x[key], 0);
+  const subRow = ({ r, at, outstanding, retention, advance }) =>
+    `<tr class="subDueRow" data-at="${at}" data-party="${esc(r.id)}" data-outstanding="${outstanding}" data-retention="${retention}" data-advance="${advance}">` +
+    `<td>${shown(r.name)}</td><td>${money(outstanding)}</td><td>${money(retention)}</td><td>${money(advance)}</td>` +
+    `<td>${shown(r.trade)}</td><td>${shown(r.phone)}</td><td class="actions">${statementButton('subcontractors', at)}</td></tr>`;
   return pageHead(esc(tr('dues')), bx('কে কত টাকা দেবে, কাকে কত দিতে হবে', 'Who owes us and whom we owe')) +
     '<div class="cards">' +
     stat(esc(tr('oweUs')), money(owedUs), esc(bx(`${bnCount(clients.length)} ক্লায়েন্ট`,
@@ -100,7 +107,8 @@ export function dues() {
     stat(esc(tr('weOwe')), money(weOwe), esc(bx(`${bnCount(ours.length)} সরবরাহকারী ও শ্রমিক`,
       `${ours.length} ${ours.length === 1 ? 'supplier or worker' : 'suppliers and workers'}`))) +
     (billing ? stat(esc(tr('retentionHeld')), money(held), esc(tr('bills'))) : '') +
-    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length ? '' : emptyState('dues')) +
+    (subs.length ? stat(esc(tr('subDues')), money(subSum('outstanding')), `${esc(tr('retentionHeld'))}: ${money(subSum('retention'))}`) : '') +
+    '</div>' + (db.clients.length || db.suppliers.length || db.workers.length || subs.length ? '' : emptyState('dues')) +
     `<div class="panel" id="owedUs"><h3>${esc(tr('oweUs'))}</h3><div class="tablewrap">` +
     (clients.length ? duesTable([tr('name'), tr('due')].concat(billing ? [tr('retentionHeld'), tr('unbilled')] : [])
       .concat([tr('phone'), tr('project'), tr('lastPayment'), tr('daysSince')]), clients, clientRow,
@@ -108,7 +116,11 @@ export function dues() {
     '</div></div>' +
     `<div class="panel" id="weOwe" style="margin-top:15px"><h3>${esc(tr('weOwe'))}</h3><div class="tablewrap">` +
     (ours.length ? duesTable([tr('name'), tr('due'), tr('type'), tr('phone')], ours, ourRow, money(weOwe)) : none) +
-    '</div></div>';
+    '</div></div>' +
+    (subs.length || (Array.isArray(db.subcontractors) && db.subcontractors.length)
+      ? `<div class="panel" id="subDues" style="margin-top:15px"><h3>${esc(tr('subDues'))}</h3><div class="tablewrap">` +
+      (subs.length ? duesTable([tr('name'), tr('billsOutstandingSub'), tr('retentionHeld'), tr('advanceOpen'), tr('trade'), tr('phone')], subs, subRow,
+        [money(subSum('outstanding')), money(subSum('retention')), money(subSum('advance'))]) : none) + '</div></div>' : '');
 }
 
 // The reminder to the client: a short, polite text in the current language with the amount in its

@@ -34,6 +34,10 @@ import {
   siteStockCsv
 } from './site-stock.js';
 import { deleteMovement, movementById, movementModal } from '../movement-form.js';
+import { deleteOrder, deleteSubBill, orderOfId, subBillOfId, subcontracts } from './subcontracts.js';
+import { workOrderModal } from '../work-order-form.js';
+import { subBillModal } from '../sub-bill-form.js';
+import { printSubBill } from '../sub-bill-print.js';
 
 // The CSV columns and records of the rows the page on view shows, or null for a page without a table.
 function csvTable() {
@@ -133,6 +137,13 @@ const BINDINGS = [
   ['#addPlan', 'click', () => addPlanLine()],
   ['#siteStockPrint', 'click', () => printSiteStock()],
   ['#movementCsv', 'click', () => movementsCsv()],
+  ['#newWorkOrder', 'click', () => workOrderModal()],
+  ['.editOrder', 'click', e => workOrderModal(orderOfId(e.currentTarget.dataset.id))],
+  ['.delOrder', 'click', e => deleteOrder(e.currentTarget.dataset.id)],
+  ['.newSubBill', 'click', e => subBillModal(e.currentTarget.dataset.id)],
+  ['.editSubBill', 'click', e => { const b = subBillOfId(e.currentTarget.dataset.id); if (b) subBillModal(b.order, b); }],
+  ['.delSubBill', 'click', e => deleteSubBill(e.currentTarget.dataset.id)],
+  ['.subBillPrint', 'click', e => printSubBill(subBillOfId(e.currentTarget.dataset.id))],
   ['#startOwnBooks', 'click', () => startOwnBooks(false)],
   ['#emptyBooks', 'click', () => startOwnBooks(true)],
   ['.emptynext', 'click', e => addFirst(e.currentTarget.dataset.member)]
@@ -148,7 +159,7 @@ function addFirst(member) {
 
 // Page id → the function that draws it.
 const PAGES = {
-  dashboard: dash, projects, clients, estimates, bills, materials, siteStock, purchase, workers, attendance,
+  dashboard: dash, projects, clients, estimates, bills, materials, siteStock, purchase, workers, attendance, subcontracts,
   suppliers, payments, dues, cheques, expenses, reports, backup, settings,
   projectAccount: projectAccountPage
 };

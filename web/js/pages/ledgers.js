@@ -24,7 +24,7 @@ function ledgerFilters() {
 
 // A ledger page: head with the add, export and history buttons (and `actions`), the filters, the table
 // and, when given, `foot` under the table inside its panel.
-function ledgerPage(pageId, actions = '', foot = '') {
+export function ledgerPage(pageId, actions = '', foot = '') {
   const { type, sub } = LEDGERS[pageId];
   const table = recordTable(LEDGERS[pageId].columns(), db[type]);
   const count = `<p id="ledgerCount" class="rowcount" aria-live="polite">${esc(countText(db[type].length, db[type].length))}</p>`;

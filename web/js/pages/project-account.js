@@ -60,7 +60,8 @@ function warningTexts(s) {
 }
 
 // The cost kinds as the account holds them: [key of the words, figures].
-const kinds = a => [['acctMaterialsCost', a.materials], ['acctLabourCost', a.labour], ['acctOtherCost', a.other]];
+const kinds = a => [['acctMaterialsCost', a.materials], ['acctLabourCost', a.labour], ['acctOtherCost', a.other],
+  ['acctSubcontractCost', a.subcontract]];
 
 // A bar of `value` percent (at most 100 wide), marked over when above 100.
 function bar(value, cls = '') {
@@ -137,6 +138,7 @@ function monthSeries(m) {
     { label: tr('acctMaterialsCost'), data: m.materials, colour: 'materials', stack: 'cost' },
     { label: tr('acctLabourCost'), data: m.labour, colour: 'labour', stack: 'cost' },
     { label: tr('acctOtherCost'), data: m.other, colour: 'other', stack: 'cost' },
+    { label: tr('acctSubcontractCost'), data: m.subcontract, colour: 'subcontract', stack: 'cost' },
     { label: tr('acctBilled'), data: m.billed, colour: 'contract', stack: 'billed' },
     { label: tr('received'), data: m.received, colour: 'in', stack: 'received' }
   ];
@@ -152,9 +154,9 @@ function chartDefs(a) {
 function monthBlock(a) {
   const m = a.months;
   const rows = m.months.map((x, i) => [esc(monthName(x, { month: 'long', year: 'numeric' })),
-    money(m.materials[i]), money(m.labour[i]), money(m.other[i]), money(m.cost[i]), money(m.billed[i]), money(m.received[i])]);
+    money(m.materials[i]), money(m.labour[i]), money(m.other[i]), money(m.subcontract[i]), money(m.cost[i]), money(m.billed[i]), money(m.received[i])]);
   return chartBlock('accountChart', tr('acctAccountChart'),
-    [tr('acctMonth'), tr('acctMaterialsCost'), tr('acctLabourCost'), tr('acctOtherCost'), tr('acctCumulativeCost'), tr('acctBilled'), tr('received')], rows, 'wide');
+    [tr('acctMonth'), tr('acctMaterialsCost'), tr('acctLabourCost'), tr('acctOtherCost'), tr('acctSubcontractCost'), tr('acctCumulativeCost'), tr('acctBilled'), tr('received')], rows, 'wide');
 }
 
 // The materials delivered: per material its quantity with unit and amount.

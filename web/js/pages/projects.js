@@ -77,7 +77,7 @@ export function projectModal(p) {
   const rec = p || {
     id: newId('PRJ-'), nameBn: '', nameEn: '', client: '', phone: '', location: '',
     contract: 0, received: 0, start: today(), end: '', progress: 0, status: 'চলমান',
-    image: 'assets/project-house.svg', note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
+    image: 'assets/project-house.svg', note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0, budgetSubcontract: 0
   };
   modal(editorHead(rec.nameBn ? tr('edit') : tr('addProject')) +
     '<form id="projectForm"><div class="formgrid">' +
@@ -96,6 +96,7 @@ export function projectModal(p) {
     editorField(tr('acctBudgetMaterials'), 'prbudgetMaterials', 'number', num(rec.budgetMaterials), ' min="0"') +
     editorField(tr('acctBudgetLabour'), 'prbudgetLabour', 'number', num(rec.budgetLabour), ' min="0"') +
     editorField(tr('acctBudgetOther'), 'prbudgetOther', 'number', num(rec.budgetOther), ' min="0"') +
+    editorField(tr('acctBudgetSubcontract'), 'budgetSubcontract', 'number', num(rec.budgetSubcontract), ' min="0"') +
     pictureField(tr('image'), 'primg', 'prprev', rec.image) +
     '</div><div id="projectNameNote" aria-live="polite"></div><div id="renameNote" class="notice hidden" aria-live="polite"></div>' +
     editorButtons() + '</form>');
@@ -111,7 +112,8 @@ export function projectModal(p) {
       location: text('prloc'), contract: num(text('prcontract')), received: num(text('prreceived')),
       start: text('prstart'), end: text('prend'), progress: num(text('prprogress')),
       status: text('prstatus'), note: text('prnote'), image: pic.image,
-      budgetMaterials: num(text('prbudgetMaterials')), budgetLabour: num(text('prbudgetLabour')), budgetOther: num(text('prbudgetOther'))
+      budgetMaterials: num(text('prbudgetMaterials')), budgetLabour: num(text('prbudgetLabour')), budgetOther: num(text('prbudgetOther')),
+      budgetSubcontract: num(text('budgetSubcontract'))
     });
     // A pair stored before names were checked may still be corrected, as long as its names stay.
     const stored = db.projects.find(x => x.id === saved.id);

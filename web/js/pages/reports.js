@@ -43,10 +43,11 @@ export function drawReportCharts() {
 export function reports() {
   const f = drawnFigures = chosenFigures();
   const { purchaseCost, labour, other, received, profit, stock, lines } = f;
-  const projectLines = lines.map(({ project: p, received: got, bought, spent, billed, tax }) =>
+  const projectLines = lines.map(({ project: p, received: got, bought, spent, billed, tax, sub }) =>
     '<div class="alert"><div style="flex:1">' +
     `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(got)} • ` +
     `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}` +
+    (sub ? ` • ${esc(tr('acctSubcontractCost'))}: ${money(sub)}` : '') +
     (billed || tax ? ` • ${esc(tr('billed'))}: ${money(billed)} • ${esc(tr('taxAtSource'))}: ${money(tax)}` : '') + '</small></div>' +
     `<span class="pill">${shown(p.progress)}%</span></div>`);
   const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
@@ -59,6 +60,7 @@ export function reports() {
     stat(esc(tr('purchaseCost')), money(purchaseCost)) +
     stat(esc(tr('laborCost')), money(labour)) +
     stat(esc(tr('expenseCost')), money(other)) +
+    (f.subcontract ? stat(esc(tr('acctSubcontractCost')), money(f.subcontract)) : '') +
     stat(esc(tr('profit')), money(profit)) +
     (f.billed || f.taxAtSource ? stat(esc(tr('billed')), money(f.billed)) + stat(esc(tr('taxAtSource')), money(f.taxAtSource)) : '') +
     '</div>' + reportChartBlocks(f) + '<div class="grid2">' +

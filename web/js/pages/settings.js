@@ -9,7 +9,8 @@ import { db } from '../state.js';
 import { $, esc, num, shown, toNum } from '../util.js';
 
 // The rates that bills deduct at source by default, in percent of the gross: field id and setting.
-const RATES = [['setRetentionRate', 'retentionRate'], ['setAitRate', 'aitRate'], ['setVatRate', 'vatRate']];
+const RATES = [['setRetentionRate', 'retentionRate'], ['setAitRate', 'aitRate'], ['setVatRate', 'vatRate'],
+  ['subRetentionRate', 'subRetentionRate']];
 
 export function settings() {
   const s = db.settings;
