@@ -64,7 +64,7 @@ export async function deleteEntry(button) {
 }
 
 // The ledgers whose records entries name: a rename carries to those entries.
-const PARTIES = ['clients', 'suppliers', 'workers'];
+const PARTIES = ['clients', 'suppliers', 'workers', 'subcontractors'];
 
 // Opens the quick-add form for the collection `type`, empty with today's date (or with the `preset`
 // values), or filled with `rec` to edit it; a name without definitions gives a form with the date alone.

@@ -11,11 +11,12 @@ import { isObject } from './util.js';
 
 // The name fields of each kind of record that entries name.
 const NAME_FIELDS = {
-  projects: ['nameBn', 'nameEn'], materials: ['nameBn', 'nameEn'], clients: ['name'], suppliers: ['name'], workers: ['name']
+  projects: ['nameBn', 'nameEn'], materials: ['nameBn', 'nameEn'], clients: ['name'], suppliers: ['name'], workers: ['name'],
+  subcontractors: ['name']
 };
 
 // Members whose records are found by name within their project when several share the name.
-const BY_PROJECT = ['clients', 'workers'];
+const BY_PROJECT = ['clients', 'workers', 'subcontractors'];
 
 // Every field of a list that names a record, one row each: the list (`member`), the `field`, the kind
 // of record it names (`names`: a member, or a function of the entry giving the members tried in turn)
@@ -32,7 +33,7 @@ export const NAMING = [
   { member: 'purchases', field: 'supplier', names: 'suppliers', by: 'text' },
   { member: 'purchases', field: 'material', names: 'materials', by: 'text' },
   { member: 'payments', field: 'project', names: 'projects', by: 'text' },
-  { member: 'payments', field: 'party', names: e => (e.type === RECEIPT ? ['clients'] : ['suppliers', 'workers']), by: 'text' },
+  { member: 'payments', field: 'party', names: e => (e.type === RECEIPT ? ['clients'] : ['suppliers', 'workers', 'subcontractors']), by: 'text' },
   { member: 'expenses', field: 'project', names: 'projects', by: 'text' },
   { member: 'attendance', field: 'project', names: 'projects', by: 'text' },
   { member: 'attendance', field: 'worker', names: 'workers', by: 'id' },
@@ -40,7 +41,13 @@ export const NAMING = [
   { member: 'bills', field: 'project', names: 'projects', by: 'text' },
   { member: 'bills', field: 'client', names: 'clients', by: 'text' },
   { member: 'cheques', field: 'project', names: 'projects', by: 'text' },
-  { member: 'cheques', field: 'party', names: c => (c.direction === 'out' ? ['suppliers', 'workers'] : ['clients']), by: 'text' }
+  { member: 'cheques', field: 'party', names: c => (c.direction === 'out' ? ['suppliers', 'workers'] : ['clients']), by: 'text' },
+  { member: 'movements', field: 'material', names: 'materials', by: 'id' },
+  { member: 'movements', field: 'from', names: 'projects', by: 'id' },
+  { member: 'movements', field: 'to', names: 'projects', by: 'id' },
+  { member: 'subcontractors', field: 'project', names: 'projects', by: 'text' },
+  { member: 'workOrders', field: 'project', names: 'projects', by: 'text' },
+  { member: 'workOrders', field: 'party', names: 'subcontractors', by: 'id' }
 ];
 
 const namedKinds = (row, entry) => (typeof row.names === 'function' ? row.names(entry) : [row.names]);
@@ -86,10 +93,10 @@ function finders(books) {
 // by what the entry posted to a record of that kind when it posted any; else by the name as posting
 // finds it, and where several parties share the name, only within the same project.
 function names(find, row, entry, member, rec) {
-  if (row.by === 'id') return entry[row.field] === rec.id;
-  if (row.idField) return entry[row.idField] === rec.id;
   const kinds = namedKinds(row, entry);
   if (!kinds.includes(member)) return false;
+  if (row.by === 'id') return entry[row.field] === rec.id;
+  if (row.idField) return entry[row.idField] === rec.id;
   const posted = postedBy(entry).filter(p => kinds.includes(p.member));
   if (posted.length) return posted.some(p => p.member === member && p.id === rec.id);
   const projectText = row.project ? row.project(entry) : entry.project;
