@@ -82,6 +82,15 @@ async function main() {
   const o = options(process.argv.slice(2));
   const launcher = await startLauncher();
   const browser = await launchBrowser();
+  // The book is about 3.7 million characters: its first load moves it into IndexedDB, which a loaded
+  // machine may take longer than Playwright's 30 s for.
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (...args) => {
+    const context = await newContext(...args);
+    context.setDefaultTimeout(300000);
+    context.setDefaultNavigationTimeout(300000);
+    return context;
+  };
   const samples = { reference: [], page: [], place: [], store: [], save: [] };
   const take = (name, m) => samples[name].push(m);
   let fits = true;

@@ -15,8 +15,10 @@ import { $, esc, newId, today } from './util.js';
 export const COUNT_NOTE = 'count';
 
 // A quantity in the digits of the language, up to three decimals.
+const QTY = { bn: new Intl.NumberFormat('bn-BD', { maximumFractionDigits: 3 }), en: new Intl.NumberFormat('en-IN', { maximumFractionDigits: 3 }) };
+
 export function qtyShown(n, unit = '') {
-  const text = Number(n).toLocaleString(lang === 'en' ? 'en-IN' : 'bn-BD', { maximumFractionDigits: 3 });
+  const text = (lang === 'en' ? QTY.en : QTY.bn).format(Number(n));
   return unit ? `${text} ${unit}` : text;
 }
 
