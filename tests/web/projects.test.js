@@ -125,7 +125,7 @@ test('project editor: a new project starts from its defaults and is appended', a
   assert.equal(await page.locator('#modalRoot .modalhead h3').textContent(), 'প্রজেক্ট যোগ করুন');
   assert.deepEqual(await page.locator('#projectForm .formgrid > .field label').allTextContents(), [
     'বাংলা নাম', 'English Name', 'ক্লায়েন্ট', 'মোবাইল', 'লোকেশন', 'চুক্তিমূল্য', 'প্রাপ্ত টাকা', 'শুরু', 'শেষ',
-    'অগ্রগতি %', 'অবস্থা', 'বিবরণ', 'ম্যাটেরিয়াল বাজেট', 'শ্রমিক বাজেট', 'অন্যান্য বাজেট', 'ছবি'
+    'অগ্রগতি %', 'অবস্থা', 'বিবরণ', 'ম্যাটেরিয়াল বাজেট', 'শ্রমিক বাজেট', 'অন্যান্য বাজেট', 'সাব-কন্ট্রাক্ট বাজেট', 'ছবি'
   ]);
   assert.deepEqual(await page.locator('#projectForm .formgrid > .field input').evaluateAll(els =>
     els.map(i => [i.id, i.type, i.required, i.min, i.max, i.step, i.accept])), [
@@ -136,12 +136,12 @@ test('project editor: a new project starts from its defaults and is appended', a
     ['prprogress', 'number', false, '0', '100', '', ''], ['prstatus', 'text', false, '', '', '', ''],
     ['prnote', 'text', false, '', '', '', ''], ['prbudgetMaterials', 'number', false, '0', '', '', ''],
     ['prbudgetLabour', 'number', false, '0', '', '', ''], ['prbudgetOther', 'number', false, '0', '', '', ''],
-    ['primg', 'file', false, '', '', '', 'image/*']
+    ['budgetSubcontract', 'number', false, '0', '', '', ''], ['primg', 'file', false, '', '', '', 'image/*']
   ]);
   assert.deepEqual(await editorValues(page), {
     prbn: '', pren: '', prclient: '', prphone: '', prloc: '', prcontract: '0', prreceived: '0',
     prstart: TODAY, prend: '', prprogress: '0', prstatus: 'চলমান', prnote: '',
-    prbudgetMaterials: '0', prbudgetLabour: '0', prbudgetOther: '0'
+    prbudgetMaterials: '0', prbudgetLabour: '0', prbudgetOther: '0', budgetSubcontract: '0'
   });
   assert.equal(await page.locator('#prprev.previewimg').getAttribute('src'), 'assets/project-house.svg');
   assert.deepEqual(await page.locator('#projectForm .toolbar button').evaluateAll(els => els.map(b => [b.type, b.className, b.textContent])),
@@ -164,10 +164,10 @@ test('project editor: a new project starts from its defaults and is appended', a
   assert.deepEqual(stored[1], {
     id: stored[1].id, nameBn: '  নতুন ভবন ', nameEn: 'New <House>', client: 'Rahim & Sons', phone: '',
     location: '', contract: 0, received: -250, start: TODAY, end: '', progress: 100, status: 'চলমান',
-    image: dataUrl('site-red.png'), note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
+    image: dataUrl('site-red.png'), note: '', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0, budgetSubcontract: 0
   });
   assert.deepEqual(Object.keys(stored[1]), ['id', 'nameBn', 'nameEn', 'client', 'phone', 'location', 'contract',
-    'received', 'start', 'end', 'progress', 'status', 'image', 'note', 'budgetMaterials', 'budgetLabour', 'budgetOther']);
+    'received', 'start', 'end', 'progress', 'status', 'image', 'note', 'budgetMaterials', 'budgetLabour', 'budgetOther', 'budgetSubcontract']);
   const cards = await projectCards(page);
   assert.deepEqual(cards.map(c => [c.name, c.image.slice(0, 22)]),
     [['প্রকল্প 1', 'assets/project-house.s'], ['  নতুন ভবন ', 'data:image/png;base64,']]);
@@ -182,7 +182,7 @@ test('project editor: editing replaces the record in its place', async t => {
   assert.deepEqual(await editorValues(page), {
     prbn: 'প্রকল্প 2', pren: 'Project 2', prclient: 'Karim', prphone: '017', prloc: 'Sylhet', prcontract: '1000',
     prreceived: '0', prstart: '2026-01-01', prend: '2027-01-31', prprogress: '10', prstatus: 'চলমান', prnote: 'পুরনো',
-    prbudgetMaterials: '0', prbudgetLabour: '0', prbudgetOther: '0'
+    prbudgetMaterials: '0', prbudgetLabour: '0', prbudgetOther: '0', budgetSubcontract: '0'
   });
   await page.locator('#prbn').fill('নতুন নাম');
   await page.locator('#prend').fill('');
@@ -194,7 +194,7 @@ test('project editor: editing replaces the record in its place', async t => {
   const stored = await storedDB(page);
   assert.deepEqual(stored.projects.map(p => p.id), ['1', '2', '3']);
   assert.deepEqual(stored.projects[1], project('2', {
-    nameBn: 'নতুন নাম', start: '2026-02-03', end: '', progress: 95, status: 'শেষ পর্যায়', note: 'পুরনো', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0
+    nameBn: 'নতুন নাম', start: '2026-02-03', end: '', progress: 95, status: 'শেষ পর্যায়', note: 'পুরনো', budgetMaterials: 0, budgetLabour: 0, budgetOther: 0, budgetSubcontract: 0
   }));
   assert.deepEqual(stored.purchases, [{ id: 'U', project: 'নতুন নাম', total: 5 }], 'the rename carries to the purchase that names the project');
   assert.deepEqual((await projectCards(page)).map(c => c.name), ['Project 1', 'Project 2', 'Project 3']);
