@@ -40,7 +40,7 @@ const navButtons = page => page.locator('#nav .navbtn').evaluateAll(els => els.m
 const heading = page => page.locator('#main .pagehead h2').textContent();
 const activeLangs = page => page.locator('[data-lang].active').evaluateAll(els => els.map(e => e.dataset.lang));
 
-test('navigation: eighteen entries; a click draws its page and marks it', async t => {
+test('navigation: nineteen entries; a click draws its page and marks it', async t => {
   const page = await app.open(t, { signedIn: true });
   const buttons = await navButtons(page);
   assert.deepEqual(buttons.map(b => [b.page, b.glyph, b.label]), NAV.map(([id, glyph, bn]) => [id, glyph, bn]));
