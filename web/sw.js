@@ -26,6 +26,7 @@ const PRECACHE = [
   'js/export.js',
   'js/history-view.js',
   'js/i18n.js',
+  'js/later-lists.js',
   'js/ledger-table.js',
   'js/local-store.js',
   'js/main.js',

@@ -11,6 +11,7 @@ import { choosePeriod } from './ledgers.js';
 import { wordOf } from './project-account.js';
 import { projectCards } from './projects.js';
 import { emptyState } from '../empty-state.js';
+import { listsPending } from '../later-lists.js';
 import { demoNotice } from '../own-books.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
@@ -112,6 +113,7 @@ function monthBlock(f) {
 // Draws the month chart from the figures of the last draw; a click on a month opens its payments.
 export function drawDashboardCharts() {
   const f = drawnMonths;
+  if (!f) return;
   drawCharts([{
     id: 'monthChart',
     labels: f.months.map(m => monthName(m)),
@@ -132,7 +134,37 @@ function warnedProjects() {
     `<div class="warnedprojects">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('acctNoWarnedProjects'))}</div>`}</div>`;
 }
 
+// In place of a figure from the long lists while they are being read.
+const reading = () => `<span aria-busy="true">…</span>`;
+const readingPanel = title => `<div class="panel"><h3>${esc(title)}</h3><div class="notice" aria-busy="true">` +
+  `${esc(bx('খাতা পড়া হচ্ছে…', 'Reading the books…'))}</div></div>`;
+
+// The dashboard before the long lists are read: what the projects and materials give (with what posting
+// keeps in them), and each figure that needs the entries marked as still being read.
+function firstDash() {
+  drawnMonths = null;
+  const contract = sumOf(db.projects, p => p.contract);
+  const due = contract - sumOf(db.projects, p => p.received);
+  const low = lowMaterials().slice(0, 6).map(m =>
+    alertRow(esc(bx(m.nameBn, m.nameEn)), `${shown(m.qty)} ${shown(m.unit)} • ${esc(tr('minStock'))}: ${shown(m.min)}`, m.image));
+  return pageHead(esc(tr('dashboard')), bx('কন্ট্রাকশন ব্যবসার আজকের সারসংক্ষেপ', 'Construction business overview')) +
+    demoNotice() + '<div class="cards">' +
+    stat(esc(tr('activeProjects')), activeProjects().length, bx('চলমান সাইট', 'running sites')) +
+    stat(esc(tr('totalContract')), money(contract), db.projects.length + ' ' + bx('প্রজেক্ট', 'projects')) +
+    stat(esc(tr('totalReceived')), reading(), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
+    stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
+    stat(esc(tr('todayExpense')), reading(), esc(today())) +
+    '</div>' + readingPanel(monthTitle()) + '<div class="grid2">' +
+    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3), false)}${db.projects.length ? '' : emptyState('projects')}` +
+    `<h3 style="margin-top:15px">${esc(tr('acctWarnedProjects'))}</h3><div class="notice" aria-busy="true">…</div></div>` +
+    `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
+    (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
+    `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3><div class="notice" aria-busy="true">…</div></div>` +
+    '</div>';
+}
+
 export function dash() {
+  if (listsPending()) return firstDash();
   const contract = sumOf(db.projects, p => p.contract);
   const received = receivedTotal(db);
   const due = contract - sumOf(db.projects, p => p.received);

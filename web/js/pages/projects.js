@@ -21,13 +21,13 @@ function costBar(s) {
   return `<div class="cardbar"><small>${esc(text)}</small><div class="progress costbar${warn}"><i style="width:${width}%"></i></div></div>`;
 }
 
-// The card grid of `list` (all projects when not given), in list order.
-export function projectCards(list = db.projects) {
-  const standings = new Map(projectStandings(db).map(s => [s.project, s]));
+// The card grid of `list` (all projects when not given), in list order; without `costs` (while the
+// entries are being read) the cost bars show that they are not known yet.
+export function projectCards(list = db.projects, costs = true) {
+  const standings = costs ? new Map(projectStandings(db).map(s => [s.project, s])) : null;
   return '<div class="project-grid">' + list.map(p => {
     const bar = Math.min(Math.max(num(p.progress), 0), 100);
     const id = esc(p.id);
-    const s = standings.get(p);
     return '<div class="project-card">' +
       `<img src="${esc(p.image)}" alt="">` +
       '<div class="body">' +
@@ -35,7 +35,7 @@ export function projectCards(list = db.projects) {
       `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
       '<div class="cardbars">' +
       `<div class="cardbar"><small>${esc(tr('acctBuilt'))} ${percent(num(p.progress))}</small><div class="progress"><i style="width:${bar}%"></i></div></div>` +
-      costBar(s) + '</div>' +
+      (standings ? costBar(standings.get(p)) : '<div class="cardbar" aria-busy="true"><small>…</small></div>') + '</div>' +
       `<p><b>${esc(tr('progress'))}:</b> ${shown(p.progress)}% • <b>${esc(tr('contract'))}:</b> ${money(p.contract)}</p>` +
       `<p><b>${esc(tr('due'))}:</b> ${money(num(p.contract) - num(p.received))}</p>` +
       '<div class="toolbar" style="margin:8px 0 0">' +
