@@ -13,6 +13,7 @@ const PRECACHE = [
   'js/bill-print.js',
   'js/books-store.js',
   'js/charts.js',
+  'js/chunked.js',
   'js/cheque-book.js',
   'js/cheque-form.js',
   'js/cheques-in-hand.js',

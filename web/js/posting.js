@@ -34,13 +34,21 @@ export function projectNamed(books, text) {
 
 // A finder over books[member] by `name`: for clients and workers sharing a name, the one whose project
 // is the entry's project, else the first. Built once, it answers each look-up without a pass over the list.
+// The index of a list is made once (a save replaces the lists it changes, never a record in place).
+const partyIndexes = new WeakMap();
+
 export function partyFinder(books, member) {
-  const index = new Map();
-  for (const r of books[member]) {
-    if (!hasId(r)) continue;
-    const key = nameKey(r.name);
-    if (!index.has(key)) index.set(key, []);
-    index.get(key).push(r);
+  const list = books[member];
+  let index = partyIndexes.get(list);
+  if (!index) {
+    index = new Map();
+    for (const r of list) {
+      if (!hasId(r)) continue;
+      const key = nameKey(r.name);
+      if (!index.has(key)) index.set(key, []);
+      index.get(key).push(r);
+    }
+    partyIndexes.set(list, index);
   }
   return (text, projectText) => {
     const all = index.get(nameKey(text));

@@ -8,6 +8,7 @@ import { bx, projectName, tr } from '../i18n.js';
 import { bindPage, closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
 import { tableTools } from '../tables.js';
+import { chunkedList } from '../chunked.js';
 import { emptyState } from '../empty-state.js';
 import { percent } from './project-account.js';
 import { $, esc, money, num, shown, today } from '../util.js';
@@ -24,8 +25,24 @@ function costBar(s) {
 // The card grid of `list` (all projects when not given), in list order; without `costs` (while the
 // entries are being read) the cost bars show that they are not known yet.
 export function projectCards(list = db.projects, costs = true) {
-  const standings = costs ? new Map(projectStandings(db).map(s => [s.project, s])) : null;
-  return '<div class="project-grid">' + list.map(p => {
+  return chunkedList('project-grid', list, cardOf(costs ? standingsOf(db) : null));
+}
+
+// The projects' standings by project, made once for the books as they are (a save replaces the lists it
+// changes).
+let standingsMade = null;
+
+function standingsOf(books) {
+  const lists = Object.values(books);
+  if (standingsMade && standingsMade.books === books && standingsMade.lists.length === lists.length &&
+    standingsMade.lists.every((v, i) => v === lists[i])) return standingsMade.standings;
+  const standings = new Map(projectStandings(books).map(s => [s.project, s]));
+  standingsMade = { books, lists, standings };
+  return standings;
+}
+
+// The markup of one project's card.
+const cardOf = standings => p => {
     const bar = Math.min(Math.max(num(p.progress), 0), 100);
     const id = esc(p.id);
     return '<div class="project-card">' +
@@ -43,8 +60,7 @@ export function projectCards(list = db.projects, costs = true) {
       `<button type="button" class="ghost editproject" data-id="${id}">${esc(tr('edit'))}</button>` +
       `<button type="button" class="danger delproject" data-id="${id}">${esc(tr('delete'))}</button>` +
       '</div></div></div>';
-  }).join('') + '</div>';
-}
+};
 
 export function projects() {
   return pageHead(esc(tr('projects')), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'),
