@@ -11,8 +11,11 @@
 //                                 10,000: a crew of 50 marked every working day, each mark posted)
 //          --repeat 3             rounds per size; the table shows the median
 //          --json file            writes every sample
+//          --restore              stores the books through the backup page's restore (else laid into
+//                                 IndexedDB directly, as the application stores them)
 //
-// The books are stored through the backup page's restore, then the page is reloaded: start runs from the
+// The books are laid into IndexedDB (or, with --restore, stored through the backup page's restore), then
+// the page is reloaded: start runs from the
 // navigation's start to the first frame after the dashboard is drawn. Each other step runs from the input
 // event (click, key, change) to the first frame after its handlers ran and what it waits for is shown; its
 // longest task is the longest reported from the input until the page has been quiet for 400 ms (every row
@@ -32,6 +35,7 @@ function options(argv) {
     if (a === '--sizes') o.sizes = argv[++i].split(',').map(Number);
     else if (a === '--repeat') o.repeat = Number(argv[++i]);
     else if (a === '--json') o.json = argv[++i];
+    else if (a === '--restore') o.restore = true;
     else throw new Error('unknown option ' + a);
   }
   return o;
@@ -159,6 +163,35 @@ async function openApp(browser) {
   await page.goto(BASE);
   await page.waitForFunction(() => window.__bench.started !== undefined, null, { timeout: 600000 });
   return page;
+}
+
+// Lays the books into IndexedDB as books-store.js keeps them (records keyed [member, n] in list order,
+// settings and other members in meta), a few thousand records a call: far quicker than a restore of the
+// file through the page at 10,000 a ledger, whose checks and page draws are not what is measured here.
+async function seed(page, db) {
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('movra_contractor');
+    r.onsuccess = () => {
+      window.__seedDb = r.result;
+      const tx = r.result.transaction(['records', 'meta', 'history'], 'readwrite');
+      for (const name of ['records', 'meta', 'history']) tx.objectStore(name).clear();
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    };
+    r.onerror = () => reject(r.error);
+  }));
+  const put = ([member, start, value]) => new Promise((resolve, reject) => {
+    const tx = window.__seedDb.transaction(['records', 'meta'], 'readwrite');
+    if (start < 0) tx.objectStore('meta').put(value, member);
+    else value.forEach((rec, i) => tx.objectStore('records').put(rec, [member, start + i]));
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  for (const [member, value] of Object.entries(db)) {
+    if (!Array.isArray(value) || !value.length) await page.evaluate(put, [member, -1, value]);
+    else for (let i = 0; i < value.length; i += 5000) await page.evaluate(put, [member, i, value.slice(i, i + 5000)]);
+  }
+  await page.evaluate(() => window.__seedDb.close());
 }
 
 async function restore(page, db) {
@@ -296,7 +329,7 @@ async function main() {
       const db = books(n);
       process.stderr.write(`N = ${n}: ${JSON.stringify(db).length} characters\n`);
       const page = await openApp(browser);
-      await restore(page, db);
+      await (o.restore ? restore(page, db) : seed(page, db));
       await page.addInitScript(name => { window.__crew = name; }, db.workers[0].name);
       const rounds = [];
       for (let i = 0; i < o.repeat; i++) {

@@ -57,7 +57,20 @@ export function categorySums(expenses) {
 // posted receipts included); labour is what `labourPieces` gives for the period (kept as `pieces`);
 // billed is the gross of the bills dated in the period and the tax at source their AIT and VAT; stock
 // value is always today's. `find` is the projects' finder, when the caller has one.
+// The figures over all dates are made once for the books as they are: a save replaces the lists and
+// records it changes, so the same members mean the same figures.
+let allDates = null;
+
 export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
+  if (inPeriod) return figuresOf(books, inPeriod, find);
+  const members = Object.values(books);
+  if (allDates && allDates.books === books && allDates.members.length === members.length &&
+    allDates.members.every((v, i) => v === members[i])) return allDates.figures;
+  allDates = { books, members, figures: figuresOf(books, null, find) };
+  return allDates.figures;
+}
+
+function figuresOf(books, inPeriod, find) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
   const work = labourPieces(books, inPeriod);

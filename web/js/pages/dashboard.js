@@ -3,13 +3,13 @@
 import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { billList, openBillsTotal } from '../figures/bills.js';
 import { activeProjects, lowMaterials } from '../db.js';
-import { projectStandings, warningsOf } from '../figures/project-account.js';
+import { warningsOf } from '../figures/project-account.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
 import { wordOf } from './project-account.js';
-import { projectCards } from './projects.js';
+import { projectCards, standingsOf } from './projects.js';
 import { emptyState } from '../empty-state.js';
 import { listsPending } from '../later-lists.js';
 import { demoNotice } from '../own-books.js';
@@ -126,7 +126,7 @@ export function drawDashboardCharts() {
 // The projects whose account has a warning on, each with its warnings and a button that opens the
 // account; a notice when none has.
 function warnedProjects() {
-  const warned = projectStandings(db).filter(s => warningsOf(s).length);
+  const warned = Array.from(standingsOf(db).values()).filter(s => warningsOf(s).length);
   const rows = warned.map(s => '<div class="alert">' +
     `<div style="flex:1"><b>${esc(projectName(s.project))}</b><small>${warningsOf(s).map(k => '⚠ ' + esc(tr(wordOf(k)))).join(' • ')}</small></div>` +
     `<button type="button" class="ghost projectAccount" data-id="${esc(s.project.id)}">${esc(tr('acctProjectAccount'))}</button></div>`);

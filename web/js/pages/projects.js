@@ -32,7 +32,7 @@ export function projectCards(list = db.projects, costs = true) {
 // changes).
 let standingsMade = null;
 
-function standingsOf(books) {
+export function standingsOf(books) {
   const lists = Object.values(books);
   if (standingsMade && standingsMade.books === books && standingsMade.lists.length === lists.length &&
     standingsMade.lists.every((v, i) => v === lists[i])) return standingsMade.standings;
