@@ -19,7 +19,7 @@
 // navigation's start to the first frame after the dashboard is drawn. Each other step runs from the input
 // event (click, key, change) to the first frame after its handlers ran and what it waits for is shown; its
 // longest task is the longest reported from the input until the page has been quiet for 400 ms (every row
-// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU over the step and what
+// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU time (ThreadTime) over the step and what
 // follows it until quiet; not for start and backup); "–" for a longest task under 50 ms.
 
 const fs = require('node:fs');
@@ -228,7 +228,7 @@ async function start(page) {
 }
 
 // One step: `act` makes the input of event `type`; `ready` (page-side source, given t0) says it is shown.
-// Also the main thread's CPU time over the step and what follows it until quiet (CDP TaskDuration), which
+// Also the main thread's CPU time over the step and what follows it until quiet (CDP ThreadTime), which
 // the machine's load changes far less than the elapsed time.
 async function step(page, type, act, ready = '() => true') {
   await page.evaluate(([type, ready]) => window.__bench.arm(type, new Function('return (' + ready + ')')()), [type, ready]);
@@ -248,7 +248,7 @@ async function taskMs(page) {
     cdps.set(page, cdp);
   }
   const { metrics } = await cdps.get(page).send('Performance.getMetrics');
-  return metrics.find(m => m.name === 'TaskDuration').value * 1000;
+  return metrics.find(m => m.name === 'ThreadTime').value * 1000;
 }
 
 const nav = (page, id) => step(page, 'click', () => page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id));
