@@ -6,16 +6,20 @@
 //   cmake --build <build dir> --target MOVRA-CONTRACTOR-MANAGEMENT
 //   unshare -n sh -c 'ip link set lo up && MOVRA_LAUNCHER=<build dir>/MOVRA-CONTRACTOR-MANAGEMENT node bench/pages/scale.js'
 //
-// Options: --sizes 100,1000,10000  records in each of the seven ledgers; projects and materials are N / 10
-//                                 (1,000 at N = 10,000), attendance marks 15 × N (150,000 at 10,000)
+// Options: --sizes 100,1000,10000  records in each of the ledgers, bills and cheques; projects and materials
+//                                 N / 10 (1,000 at N = 10,000), attendance marks 15 × N (150,000 at
+//                                 10,000: a crew of 50 marked every working day, each mark posted)
 //          --repeat 3             rounds per size; the table shows the median
 //          --json file            writes every sample
+//          --restore              stores the books through the backup page's restore (else laid into
+//                                 IndexedDB directly, as the application stores them)
 //
-// The books are stored through the backup page's restore, then the page is reloaded: start runs from the
+// The books are laid into IndexedDB (or, with --restore, stored through the backup page's restore), then
+// the page is reloaded: start runs from the
 // navigation's start to the first frame after the dashboard is drawn. Each other step runs from the input
 // event (click, key, change) to the first frame after its handlers ran and what it waits for is shown; its
 // longest task is the longest reported from the input until the page has been quiet for 400 ms (every row
-// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU over the step and what
+// drawn, aria-busy gone). A cell "elapsed / longest task / main-thread CPU" (CPU time (ThreadTime) over the step and what
 // follows it until quiet; not for start and backup); "–" for a longest task under 50 ms.
 
 const fs = require('node:fs');
@@ -31,6 +35,7 @@ function options(argv) {
     if (a === '--sizes') o.sizes = argv[++i].split(',').map(Number);
     else if (a === '--repeat') o.repeat = Number(argv[++i]);
     else if (a === '--json') o.json = argv[++i];
+    else if (a === '--restore') o.restore = true;
     else throw new Error('unknown option ' + a);
   }
   return o;
@@ -39,13 +44,16 @@ function options(argv) {
 const two = n => String(n).padStart(2, '0');
 const dateText = d => `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}`;
 
-// N records a ledger, N / 10 projects and materials, and 15 × N attendance marks of 50 workers, one a
-// worker and working day going back from today.
+// N records in each ledger (bills and cheques included), N / 10 projects and materials, and 15 × N
+// attendance marks: a crew of 50 workers of one project marked every working day going back from today,
+// each mark with what it posted (present days and wages to its worker, whose figures hold them).
 function books(n) {
   const db = generate(n);
   db.projects = db.projects.slice(0, Math.max(3, Math.round(n / 10)));
   db.materials = db.materials.slice(0, Math.max(10, Math.round(n / 10)));
+  const site = db.projects[0].nameBn;
   const crew = db.workers.slice(0, 50);
+  crew.forEach((w, i) => { w.name = `${w.name} ${i + 1}`; w.project = site; w.present = 0; w.due = -w.paid; });
   db.attendance = [];
   const d = new Date();
   while (db.attendance.length < 15 * n) {
@@ -53,11 +61,39 @@ function books(n) {
       const date = dateText(d);
       crew.forEach((w, i) => {
         const mark = (i + d.getDate()) % 23 === 0 ? 'A' : (i + d.getDate()) % 11 === 0 ? 'H' : 'P';
-        db.attendance.push({ id: `ATT-${date}-${w.id}`, date, project: w.project, worker: w.id, name: w.name, mark, posted: [] });
+        const days = { P: 1, H: 0.5, A: 0 }[mark];
+        const posted = days ? [{ member: 'workers', id: w.id, field: 'present', amount: days }, { member: 'workers', id: w.id, field: 'due', amount: days * w.daily }] : [];
+        w.present += days;
+        w.due += days * w.daily;
+        db.attendance.push({ id: `ATT-${date}-${w.id}`, date, project: site, worker: w.id, name: w.name, mark, posted });
       });
     }
     d.setDate(d.getDate() - 1);
   }
+  // Wages paid to the crew among the payments, posted to the worker.
+  db.payments.forEach((p, i) => {
+    if (i % 4) return;
+    const w = crew[i % crew.length];
+    Object.assign(p, { type: 'প্রদান', party: w.name, project: site, posted: [{ member: 'workers', id: w.id, field: 'paid', amount: p.amount }, { member: 'workers', id: w.id, field: 'due', amount: -p.amount }] });
+    w.paid += p.amount;
+    w.due -= p.amount;
+  });
+  db.bills = db.clients.map((c, i) => {
+    const lines = [0, 1, 2].map(k => ({ estimate: db.estimates[(i + k) % db.estimates.length].id, item: 'কাজ ' + k, unit: 'sft', rate: 100 + k, qty: 10 + (i % 7) }));
+    const gross = lines.reduce((t, l) => t + l.qty * l.rate, 0);
+    const retention = Math.round(gross * 0.05);
+    const net = gross - retention;
+    return { id: `BIL-${i}`, no: i + 1, date: c.date, project: c.project, client: c.name, lines, gross, retentionRate: 5, retention, advance: 0,
+      aitRate: 0, ait: 0, vatRate: 0, vat: 0, net, received: i % 2 ? net : 0, final: false, note: '' };
+  });
+  db.cheques = db.payments.map((p, i) => {
+    const direction = i % 3 === 0 ? 'out' : 'in';
+    const status = p.date < dateText(new Date(Date.now() - 40 * 86400000)) ? 'cleared' : 'hand';
+    const steps = [{ status: 'hand', date: p.date }].concat(status === 'hand' ? [] : direction === 'in'
+      ? [{ status: 'deposited', date: p.date }, { status, date: p.date }] : [{ status, date: p.date }]);
+    return { id: `CHQ-${i + 1}`, direction, no: String(400000 + i * 7), bank: 'সোনালী ব্যাংক', party: p.party, project: p.project,
+      amount: p.amount, date: p.date, got: p.date, status, payment: '', bill: '', note: '', steps };
+  });
   return db;
 }
 
@@ -129,6 +165,35 @@ async function openApp(browser) {
   return page;
 }
 
+// Lays the books into IndexedDB as books-store.js keeps them (records keyed [member, n] in list order,
+// settings and other members in meta), a few thousand records a call: far quicker than a restore of the
+// file through the page at 10,000 a ledger, whose checks and page draws are not what is measured here.
+async function seed(page, db) {
+  await page.evaluate(() => new Promise((resolve, reject) => {
+    const r = indexedDB.open('movra_contractor');
+    r.onsuccess = () => {
+      window.__seedDb = r.result;
+      const tx = r.result.transaction(['records', 'meta', 'history'], 'readwrite');
+      for (const name of ['records', 'meta', 'history']) tx.objectStore(name).clear();
+      tx.oncomplete = resolve;
+      tx.onerror = () => reject(tx.error);
+    };
+    r.onerror = () => reject(r.error);
+  }));
+  const put = ([member, start, value]) => new Promise((resolve, reject) => {
+    const tx = window.__seedDb.transaction(['records', 'meta'], 'readwrite');
+    if (start < 0) tx.objectStore('meta').put(value, member);
+    else value.forEach((rec, i) => tx.objectStore('records').put(rec, [member, start + i]));
+    tx.oncomplete = resolve;
+    tx.onerror = () => reject(tx.error);
+  });
+  for (const [member, value] of Object.entries(db)) {
+    if (!Array.isArray(value) || !value.length) await page.evaluate(put, [member, -1, value]);
+    else for (let i = 0; i < value.length; i += 5000) await page.evaluate(put, [member, i, value.slice(i, i + 5000)]);
+  }
+  await page.evaluate(() => window.__seedDb.close());
+}
+
 async function restore(page, db) {
   const file = path.join(os.tmpdir(), `movra-scale-${process.pid}.json`);
   fs.writeFileSync(file, JSON.stringify(db));
@@ -148,14 +213,22 @@ async function start(page) {
   await page.waitForFunction(() => window.__bench.started !== undefined, null, { timeout: 600000 });
   const started = await page.evaluate(() => window.__bench.started);
   const startLong = await page.evaluate(() => window.__bench.longest(0));
+  // Every list read: the dashboard shows no figure as still being read.
+  await page.waitForFunction(() => !document.querySelector('#main [aria-busy="true"]'), null, { timeout: 600000 });
+  const read = await page.evaluate(() => performance.now());
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send('HeapProfiler.collectGarbage');
+  const { usedSize } = await cdp.send('Runtime.getHeapUsage');
+  await cdp.detach();
   const backedUp = await page.waitForFunction(() => (localStorage.getItem('movra_contractor_backup_times') || '').includes('auto'), null, { timeout: 600000 })
     .then(() => true, () => false);
   const backupLong = await page.evaluate(s => window.__bench.longest(s + 2000), started);
-  return { start: [started, startLong], backup: [backedUp ? 0 : undefined, backupLong] };
+  return { start: [started, startLong], 'start: every list read': [read, startLong], 'heap after start, MB': [usedSize / 1048576, 0],
+    backup: [backedUp ? 0 : undefined, backupLong] };
 }
 
 // One step: `act` makes the input of event `type`; `ready` (page-side source, given t0) says it is shown.
-// Also the main thread's CPU time over the step and what follows it until quiet (CDP TaskDuration), which
+// Also the main thread's CPU time over the step and what follows it until quiet (CDP ThreadTime), which
 // the machine's load changes far less than the elapsed time.
 async function step(page, type, act, ready = '() => true') {
   await page.evaluate(([type, ready]) => window.__bench.arm(type, new Function('return (' + ready + ')')()), [type, ready]);
@@ -175,13 +248,13 @@ async function taskMs(page) {
     cdps.set(page, cdp);
   }
   const { metrics } = await cdps.get(page).send('Performance.getMetrics');
-  return metrics.find(m => m.name === 'TaskDuration').value * 1000;
+  return metrics.find(m => m.name === 'ThreadTime').value * 1000;
 }
 
 const nav = (page, id) => step(page, 'click', () => page.evaluate(id => document.querySelector(`#nav [data-page="${id}"]`).click(), id));
 
-const PAGES = ['dashboard', 'projects', 'materials', 'clients', 'estimates', 'purchase', 'workers', 'suppliers', 'payments',
-  'expenses', 'dues', 'attendance', 'reports'];
+const PAGES = ['dashboard', 'projects', 'materials', 'clients', 'estimates', 'bills', 'purchase', 'workers', 'suppliers', 'payments',
+  'expenses', 'dues', 'cheques', 'attendance', 'reports'];
 
 async function round(page) {
   const r = await start(page);
@@ -193,6 +266,25 @@ async function round(page) {
   r['statement (a client)'] = await step(page, 'click', () => page.locator('#main tbody tr').first().locator('.statement').click(),
     '() => document.querySelector("#statementBody table")');
   await page.evaluate(() => document.querySelector('#modalRoot').innerHTML = '');
+  // A worker of the crew, with years of attendance.
+  await page.evaluate(() => document.querySelector('#nav [data-page="workers"]').click());
+  await page.locator('#ledgerSearch').fill(await page.evaluate(() => window.__crew));
+  await page.waitForFunction(() => document.querySelectorAll('#main tbody tr').length === 1);
+  r['statement (a crew worker)'] = await step(page, 'click', () => page.locator('#main tbody tr').first().locator('.statement').click(),
+    '() => document.querySelector("#statementBody table")');
+  await page.evaluate(() => document.querySelector('#modalRoot').innerHTML = '');
+
+  await page.evaluate(() => document.querySelector('#nav [data-page="reports"]').click());
+  r['report: period this month'] = await step(page, 'change', () => page.locator('#reportPeriod').selectOption('this'));
+  r['report: period all dates'] = await step(page, 'change', () => page.locator('#reportPeriod').selectOption('all'));
+  await page.evaluate(() => document.querySelector('#nav [data-page="projects"]').click());
+  r["a project's account"] = await step(page, 'click', () => page.locator('#main .projectAccount').first().click());
+  await page.evaluate(() => document.querySelector('#nav [data-page="cheques"]').click());
+  await page.locator('#chequeSearch').focus();
+  r['cheques: search key'] = await step(page, 'input', () => page.keyboard.type('Q'));
+  await page.locator('#chequeSearch').fill('');
+  r['cheques: period this month'] = await step(page, 'change', () => page.locator('#chequePeriod').selectOption('this'));
+  r['cheques: period all dates'] = await step(page, 'change', () => page.locator('#chequePeriod').selectOption('all'));
 
   await page.evaluate(() => document.querySelector('#nav [data-page="payments"]').click());
   await page.locator('#ledgerSearch').focus();
@@ -205,7 +297,10 @@ async function round(page) {
   await page.locator('[data-addsimple="payments"]').click();
   for (const [k, v] of [['project', 'বেঞ্চ'], ['party', 'বেঞ্চ পার্টি'], ['amount', '300'], ['method', 'নগদ'], ['note', 'বেঞ্চ']]) await page.locator('#f_' + k).fill(v);
   const saved = '(t0) => !document.querySelector("#modalRoot .modal") && window.__bench.commits.some(c => c > t0)';
-  r['payments: quick-add'] = await step(page, 'click', () => page.locator('#simpleForm button[type="submit"]').click(), saved);
+  // Saved, and the new row drawn and in view (given up after 20 s).
+  const shown = `(t0) => (${saved})(t0) && (performance.now() - t0 > 20000 || Array.from(document.querySelectorAll('#main tbody tr'))
+    .some(tr => tr.textContent.includes('বেঞ্চ পার্টি') && tr.getBoundingClientRect().top >= 0 && tr.getBoundingClientRect().bottom <= innerHeight))`;
+  r['payments: quick-add, new row in view'] = await step(page, 'click', () => page.locator('#simpleForm button[type="submit"]').click(), shown);
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#f_amount').fill(String(400 + Math.floor(Math.random() * 100)));
   r['payments: correction'] = await step(page, 'click', () => page.locator('#simpleForm button[type="submit"]').click(), saved);
@@ -234,7 +329,8 @@ async function main() {
       const db = books(n);
       process.stderr.write(`N = ${n}: ${JSON.stringify(db).length} characters\n`);
       const page = await openApp(browser);
-      await restore(page, db);
+      await (o.restore ? restore(page, db) : seed(page, db));
+      await page.addInitScript(name => { window.__crew = name; }, db.workers[0].name);
       const rounds = [];
       for (let i = 0; i < o.repeat; i++) {
         rounds.push(await round(page));
@@ -254,8 +350,8 @@ async function main() {
 
 function report(results) {
   const ms = v => (v === undefined ? '?' : String(Math.round(v)));
-  const cell = ([elapsed, long, cpu], k) => (k === 'backup' ? '' : ms(elapsed) + ' / ') + (long >= 50 ? ms(long) : '–') +
-    (cpu === undefined ? '' : ' / ' + ms(cpu));
+  const cell = ([elapsed, long, cpu], k) => (k.startsWith('heap') ? ms(elapsed) : (k === 'backup' ? '' : ms(elapsed) + ' / ') + (long >= 50 ? ms(long) : '–') +
+    (cpu === undefined ? '' : ' / ' + ms(cpu)));
   const lines = [`| Step | ${results.map(r => 'N = ' + r.n.toLocaleString('en')).join(' | ')} |`, `|---|${results.map(() => '---:').join('|')}|`];
   for (const k of Object.keys(results[0].median)) lines.push(`| ${k} | ${results.map(r => cell(r.median[k], k)).join(' | ')} |`);
   process.stdout.write(lines.join('\n') + '\n');

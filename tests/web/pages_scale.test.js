@@ -28,6 +28,8 @@ test('report lines: per-project purchases and expenses, matched by the Bengali o
 
   const page = await app.open(t, { signedIn: true, internals: ['money'], storage: { [KEYS.lang]: 'bn', [KEYS.db]: db } });
   await page.locator('#nav [data-page="reports"]').click();
+  // A long list of lines draws its first ones at once and the rest after, busy until all are in.
+  await page.waitForFunction(() => !document.querySelector('#main [aria-busy="true"]'));
   const shown = await page.locator('#main .grid2 .panel').first().locator('.alert small').allTextContents();
   assert.equal(shown.length, db.projects.length);
 

@@ -104,3 +104,26 @@ test('a long ledger: a correction draws only its row, a deletion takes out only 
   await page.locator('#main tbody tr').nth(1).locator('.editentry').click();
   assert.equal(await page.locator('#f_amount').inputValue(), '1000');
 });
+
+test('a long ledger: a new entry at its end is drawn and brought into view, a correction far down too', async t => {
+  const page = await open(t);
+  const inView = note => page.evaluate(text => {
+    const tr = Array.from(document.querySelectorAll('#main tbody tr')).find(r => r.textContent.includes(text));
+    if (!tr) return 'not drawn';
+    const box = tr.getBoundingClientRect();
+    return box.top >= 0 && box.bottom <= innerHeight ? 'in view' : 'out of view';
+  }, note);
+  await page.locator('[data-addsimple="expenses"]').click();
+  for (const [k, v] of [['project', 'Padma'], ['category', 'Tea'], ['note', 'Newest Quail'], ['amount', '55']]) await page.locator('#f_' + k).fill(v);
+  await submit(page, '#simpleForm');
+  await page.locator('#modalRoot .modal').waitFor({ state: 'detached' });
+  assert.equal(await inView('Newest Quail'), 'in view');
+  assert.equal(await count(page), `Showing ${grouped(N + 1)} of ${grouped(N + 1)}`);
+
+  await page.evaluate(() => scrollTo(0, 0));
+  await page.locator('#main tbody tr').first().locator('.editentry').click();
+  await page.locator('#f_note').fill('Oldest Yak');
+  await submit(page, '#simpleForm');
+  await page.locator('#modalRoot .modal').waitFor({ state: 'detached' });
+  assert.equal(await inView('Oldest Yak'), 'in view');
+});

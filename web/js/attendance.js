@@ -12,10 +12,26 @@ function marksOf(books) {
   return Array.isArray(books.attendance) ? books.attendance : [];
 }
 
+// The marks of a list by day, in list order; made once for each list (a save replaces the list).
+const byDay = new WeakMap();
+
+function marksByDay(list) {
+  let days = byDay.get(list);
+  if (days) return days;
+  days = new Map();
+  for (const m of list) {
+    if (!isObject(m)) continue;
+    if (!days.has(m.date)) days.set(m.date, []);
+    days.get(m.date).push(m);
+  }
+  byDay.set(list, days);
+  return days;
+}
+
 // The marks of the day `date`, by worker id.
 export function marksOn(books, date) {
   const found = new Map();
-  for (const m of marksOf(books)) if (isObject(m) && m.date === date && !found.has(m.worker)) found.set(m.worker, m);
+  for (const m of marksByDay(marksOf(books)).get(date) || []) if (!found.has(m.worker)) found.set(m.worker, m);
   return found;
 }
 

@@ -76,6 +76,68 @@ export async function readBooks() {
   return { members, found: recordKeys.length + metaKeys.length + history.length > 0 };
 }
 
+// The books as readBooks gives them, but each list of more than `small` records (and the history, when
+// it holds more than `small` entries) left empty: { members, found, later }, `later` naming those left.
+// One read-only transaction; a key cursor that skips from one list to the next counts the records of
+// each without reading them.
+export async function readSmallBooks(small) {
+  const tx = conn.transaction(STORES, 'readonly');
+  const records = tx.objectStore('records');
+  const lists = await new Promise((resolve, reject) => {
+    const found = [];
+    const request = records.openKeyCursor();
+    request.onsuccess = () => {
+      const cursor = request.result;
+      if (!cursor) return resolve(found);
+      found.push(cursor.key[0]);
+      cursor.continue([cursor.key[0], Infinity]);
+    };
+    request.onerror = () => reject(request.error);
+  });
+  const range = member => IDBKeyRange.bound([member, -Infinity], [member, Infinity]);
+  const [metaKeys, metaValues, historyCount, counts] = await Promise.all([
+    done(tx.objectStore('meta').getAllKeys()), done(tx.objectStore('meta').getAll()), done(tx.objectStore('history').count()),
+    Promise.all(lists.map(member => done(records.count(range(member)))))
+  ]);
+  const members = {};
+  const own = (k, v) => { Object.defineProperty(members, k, { value: v, enumerable: true, writable: true, configurable: true }); };
+  metaKeys.forEach((k, i) => own(k, metaValues[i]));
+  const later = lists.filter((member, i) => counts[i] > small);
+  const now = lists.filter((member, i) => counts[i] <= small);
+  const [read, history] = await Promise.all([
+    Promise.all(now.map(member => Promise.all([done(records.getAllKeys(range(member))), done(records.getAll(range(member)))]))),
+    historyCount && historyCount <= small ? done(tx.objectStore('history').getAll()) : []
+  ]);
+  for (const member of lists) {
+    const i = now.indexOf(member);
+    if (i < 0) {
+      own(member, []);
+      continue;
+    }
+    const [recordKeys, values] = read[i];
+    values.forEach((rec, j) => { if (rec !== null && typeof rec === 'object') keys.set(rec, recordKeys[j]); });
+    own(member, values);
+  }
+  if (history.length) members.history = history;
+  else if (historyCount) later.push('history');
+  return { members, found: lists.length + metaKeys.length + historyCount > 0, later };
+}
+
+// Up to `count` records of the list `member` (or entries of the history) after the key `after` (from
+// the first when undefined), in key order, in one short read-only transaction: { values, last }, `last`
+// the key of the last one read. Records are remembered as readBooks remembers them, for the saves after.
+export async function readListChunk(member, after, count) {
+  const history = member === 'history';
+  const tx = conn.transaction(history ? 'history' : 'records', 'readonly');
+  const store = tx.objectStore(history ? 'history' : 'records');
+  const range = history
+    ? (after === undefined ? undefined : IDBKeyRange.lowerBound(after, true))
+    : IDBKeyRange.bound(after === undefined ? [member, -Infinity] : after, [member, Infinity], after !== undefined);
+  const [recordKeys, values] = await Promise.all([done(store.getAllKeys(range, count)), done(store.getAll(range, count))]);
+  if (!history) values.forEach((rec, i) => { if (rec !== null && typeof rec === 'object') keys.set(rec, recordKeys[i]); });
+  return { values, last: recordKeys[recordKeys.length - 1] };
+}
+
 // Up to `count` values of the store `name` whose keys come after `after` (from the first when
 // undefined), each with its key, in key order, read in one short read-only transaction of their own:
 // { keys, values }. A reader in chunks keeps each transaction short, so a save never waits long for it.

@@ -1,9 +1,10 @@
 // The business database: loading, saving, the history of corrections, and the checks a restored
 // database must pass.
 
-import { BOOKS_CHANNEL, booksStored, openBooks, readBooks, writeAllBooks, writeBookChanges } from './books-store.js';
+import { BOOKS_CHANNEL, booksStored, openBooks, readBooks, readSmallBooks, writeAllBooks, writeBookChanges } from './books-store.js';
 import { DBKEY, LOCAL_LIMIT, MOVE_FAILED, NEARLY_FULL, SAVE_FAILED } from './config.js';
 import { SAMPLE } from './demo.js';
+import { expectLists, listsPending, SHORT_LIST, whenListsRead } from './later-lists.js';
 import { scheduleAutoBackup } from './local-store.js';
 import { db } from './state.js';
 import { clone, isObject, num, own, toNum } from './util.js';
@@ -33,18 +34,22 @@ export function booksPlace() {
 // parse as an object move in, in one transaction, and the key is removed only after it commits. A move
 // that fails keeps the key, tells the user, and this page works on local storage. Text that does not
 // parse stays where it is and the demo set is shown, as before.
+// From IndexedDB only the short lists are read here; the longer ones are left empty and named to
+// later-lists.js, which reads them after the first draw.
 export async function loadBooks() {
   if (!(await openBooks())) return load();
   let books;
   try {
-    books = await readBooks();
+    books = await readSmallBooks(SHORT_LIST);
   } catch (e) {
     return load();
   }
   where = 'idb';
   if (books.found) {
     stored = true;
-    return Object.assign(clone(SAMPLE), Object.fromEntries(RECORD_LISTS.map(m => [m, []])), books.members);
+    const value = Object.assign(clone(SAMPLE), Object.fromEntries(RECORD_LISTS.map(m => [m, []])), books.members);
+    expectLists(value, books.later);
+    return value;
   }
   const text = localStorage.getItem(DBKEY);
   let parsed;
@@ -108,6 +113,8 @@ function afterStore(quiet) {
 // then. Stored books are handed to the automatic backup, and, unless `quiet`, storage over NEARLY_FULL
 // is told once.
 export async function saveDB(quiet) {
+  // A whole write waits for the lists still being read, so that none is stored empty.
+  if (listsPending()) await whenListsRead();
   let ok;
   if (where === 'idb') ok = await writeAllBooks(db);
   else {

@@ -84,6 +84,7 @@ export function simpleModal(type, rec, preset) {
     `<button type="submit" class="primary" style="margin-top:12px">${esc(tr('save'))}</button></form>` + nameLists(type));
   $$('#simpleForm input, #simpleForm select').forEach(el => { el.oninput = () => postHint(type, fields); });
   postHint(type, fields);
+  offerNames(type);
   if (type === 'payments') {
     followBillChoice(rec, preset);
     followSubBillChoice(rec, preset);
@@ -205,12 +206,40 @@ const NAME_LISTS = {
   material: () => db.materials.flatMap(m => [m.nameBn, m.nameEn])
 };
 
+// The fields of the form `type` that offer names.
+const namedFields = type => (own(defs, type) ? defs[type].map(([key]) => key).filter(key => own(NAME_LISTS, key)) : []);
+
 function nameLists(type) {
-  const keys = own(defs, type) ? defs[type].map(([key]) => key).filter(key => own(NAME_LISTS, key)) : [];
-  return keys.map(key => {
-    const names = Array.from(new Set(NAME_LISTS[key]().filter(n => typeof n === 'string' && n.trim() !== '')));
-    return `<datalist id="names_${key}">${names.map(n => `<option value="${esc(n)}"></option>`).join('')}</datalist>`;
-  }).join('');
+  return namedFields(type).map(key => `<datalist id="names_${key}"></datalist>`).join('');
+}
+
+// Names offered at a time: those that begin with the typed text first, then those that hold it.
+const OFFERED = 50;
+
+// Fills each name list of the open form from what its field holds, and again as the user types; the
+// names of the books are gathered once a form.
+function offerNames(type) {
+  for (const key of namedFields(type)) {
+    const field = $('#f_' + key);
+    const list = $('#names_' + key);
+    if (!field || !list) continue;
+    let names = null;
+    const offer = () => {
+      names ??= Array.from(new Set(NAME_LISTS[key]().filter(n => typeof n === 'string' && n.trim() !== '')), n => [n, n.toLowerCase()]);
+      const q = field.value.trim().toLowerCase();
+      const first = [];
+      const inside = [];
+      for (const [n, low] of names) {
+        if (first.length >= OFFERED) break;
+        const at = q ? low.indexOf(q) : 0;
+        if (at === 0) first.push(n);
+        else if (at > 0 && inside.length < OFFERED) inside.push(n);
+      }
+      list.innerHTML = first.concat(inside).slice(0, OFFERED).map(n => `<option value="${esc(n)}"></option>`).join('');
+    };
+    field.addEventListener('input', offer);
+    offer();
+  }
 }
 
 // Under the form: for a payment or purchase, each name that matches no record, so that the entry is

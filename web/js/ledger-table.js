@@ -7,7 +7,7 @@ import { estimateTotal } from './figures/estimates.js';
 import { tr } from './i18n.js';
 import { periodTest, readPeriod } from './period.js';
 import { RECEIPT } from './posting.js';
-import { appendItem, drawnRows, itemsOf, removeItem, replaceItem, rowItem, windowTable } from './row-window.js';
+import { appendItem, bringIntoView, drawnRows, itemsOf, removeItem, replaceItem, rowItem, windowTable } from './row-window.js';
 import { db, lang, page } from './state.js';
 import { $, $$, esc, money, num, own, shown, sumOf } from './util.js';
 
@@ -227,10 +227,14 @@ export function showEntryChange(type, before, after, at = -1) {
   if (!before) {
     const list = db[type];
     if (list[list.length - 1] !== after) return false;
-    if (ledgerTest()(after)) appendItem(table, after);
+    if (ledgerTest()(after)) {
+      appendItem(table, after);
+      bringIntoView(table, after);
+    }
     $$('#main .emptystate').forEach(el => el.remove());
   } else if (after) {
     if (!replaceItem(table, before, after)) return false;
+    bringIntoView(table, after);
   } else {
     removeItem(table, before);
     for (const tr of drawnRows(table).values()) {

@@ -3,6 +3,7 @@
 import { AUTHKEY, LANGKEY, THEMEKEY } from './config.js';
 import { booksPlace, holdsBooks, loadBooks, onBooksChanged, saveDB } from './db.js';
 import { askLocal, migrateInlinePictures, scheduleAutoBackup } from './local-store.js';
+import { listsPending, readLaterLists } from './later-lists.js';
 import { bindInstall, registerWorker } from './offline.js';
 import { offerRecovery } from './pages/backup.js';
 import { PAGE_DEFINITION } from './pages/index.js';
@@ -35,6 +36,8 @@ async function start() {
   setLang(localStorage.getItem(LANGKEY) ?? 'bn');
   // Marks that the books are loaded and drawn, and where they live: idb or local.
   document.documentElement.dataset.books = booksPlace();
+  // The long lists are read after the first frame; the dashboard shows its figures from them once read.
+  if (listsPending()) requestAnimationFrame(() => setTimeout(() => readLaterLists().then(() => { if (page === 'dashboard') render(); })));
   window.onstorage = followOtherWindow;
   onBooksChanged(followOtherBooks);
   registerWorker();

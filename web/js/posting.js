@@ -25,30 +25,64 @@ function byId(list, id) {
   return Array.isArray(list) ? list.find(r => hasId(r) && r.id === id) : undefined;
 }
 
-// The project an entry names: its Bengali or English name equals the entry's `project`.
-export function projectNamed(books, text) {
+// The first record of `list` by each of its names (Bengali and English), made once for each list (a save
+// replaces the list it changes, never a record in place).
+const nameIndexes = new WeakMap();
+
+function firstByName(list, text) {
   const key = nameKey(text);
   if (!key) return undefined;
-  return books.projects.find(p => hasId(p) && (nameKey(p.nameBn) === key || nameKey(p.nameEn) === key));
+  let index = nameIndexes.get(list);
+  if (!index) {
+    index = new Map();
+    for (const r of list) {
+      if (!hasId(r)) continue;
+      for (const k of [nameKey(r.nameBn), nameKey(r.nameEn)]) if (k && !index.has(k)) index.set(k, r);
+    }
+    nameIndexes.set(list, index);
+  }
+  return index.get(key);
+}
+
+// The project an entry names: its Bengali or English name equals the entry's `project`.
+export function projectNamed(books, text) {
+  return firstByName(books.projects, text);
 }
 
 // A finder over books[member] by `name`: for clients and workers sharing a name, the one whose project
 // is the entry's project, else the first. Built once, it answers each look-up without a pass over the list.
+// The index of a list is made once (a save replaces the lists it changes, never a record in place).
+const partyIndexes = new WeakMap();
+
 export function partyFinder(books, member) {
-  const index = new Map();
-  for (const r of Array.isArray(books[member]) ? books[member] : []) {
-    if (!hasId(r)) continue;
-    const key = nameKey(r.name);
-    if (!index.has(key)) index.set(key, []);
-    index.get(key).push(r);
+  const list = Array.isArray(books[member]) ? books[member] : [];
+  let index = partyIndexes.get(list);
+  if (!index) {
+    // name → the records of that name, each with its project's name as compared, in list order.
+    index = new Map();
+    for (const r of list) {
+      if (!hasId(r)) continue;
+      const key = nameKey(r.name);
+      if (!index.has(key)) index.set(key, []);
+      index.get(key).push([r, nameKey(r.project)]);
+    }
+    partyIndexes.set(list, index);
   }
+  // The names a project text stands for: itself and both names of the project it names.
+  const projectKeys = new Map();
+  const keysOf = projectText => {
+    if (!projectKeys.has(projectText)) {
+      const project = projectNamed(books, projectText);
+      projectKeys.set(projectText, new Set([nameKey(projectText)].concat(project ? [nameKey(project.nameBn), nameKey(project.nameEn)] : [])));
+    }
+    return projectKeys.get(projectText);
+  };
   return (text, projectText) => {
     const all = index.get(nameKey(text));
     if (!all || !nameKey(text)) return undefined;
-    if (all.length < 2) return all[0];
-    const project = projectNamed(books, projectText);
-    const keys = new Set([nameKey(projectText)].concat(project ? [nameKey(project.nameBn), nameKey(project.nameEn)] : []));
-    return all.find(r => keys.has(nameKey(r.project))) || all[0];
+    if (all.length < 2) return all[0][0];
+    const keys = keysOf(projectText);
+    return (all.find(([, project]) => keys.has(project)) || all[0])[0];
   };
 }
 
@@ -80,9 +114,7 @@ export function subBillParty(books, bill) {
 
 // The material whose Bengali or English name is `text`.
 export function materialNamed(books, text) {
-  const key = nameKey(text);
-  if (!key) return undefined;
-  return books.materials.find(m => hasId(m) && (nameKey(m.nameBn) === key || nameKey(m.nameEn) === key));
+  return firstByName(books.materials, text);
 }
 
 // The records an entry of `type` names, each [member, record or undefined, the name it was looked up by]:

@@ -149,6 +149,20 @@ export function appendItem(table, item) {
   }
 }
 
+// Draws the row of `item` (its group, when not drawn yet) and scrolls it into view; false when the
+// table does not show the item.
+export function bringIntoView(table, item) {
+  const state = states.get(table);
+  const at = state ? state.items.indexOf(item) : -1;
+  if (at < 0) return false;
+  const group = state.groups.find(g => at >= g.start && at < g.start + g.count);
+  if (group) fill(state, group);
+  const tr = state.rows.get(item);
+  if (!tr) return false;
+  tr.scrollIntoView({ block: 'nearest' });
+  return true;
+}
+
 // Puts `after` in place of `before` and draws its row again when it is drawn.
 export function replaceItem(table, before, after) {
   const state = states.get(table);

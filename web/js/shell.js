@@ -3,7 +3,8 @@
 
 import { DBKEY, LANGKEY, THEMEKEY } from './config.js';
 import { booksPlace, load, lowMaterials, reloadBooks } from './db.js';
-import { tr } from './i18n.js';
+import { bx, tr } from './i18n.js';
+import { listsPending, whenListsRead } from './later-lists.js';
 import { storePref } from './prefs.js';
 import { signInTexts } from './signin.js';
 import { startWindows } from './row-window.js';
@@ -60,7 +61,11 @@ export function showPage(id) {
   render();
 }
 
+// Pages drawn from the short lists alone, while the long ones are still being read.
+const FIRST_PAGES = ['dashboard', 'settings'];
+
 export function render() {
+  if (listsPending() && !FIRST_PAGES.includes(page)) return drawWaiting();
   $('#main').innerHTML = pages[page]();
   startWindows($('#main'), bindPage);
   fitColumns($('#main'));
@@ -68,10 +73,31 @@ export function render() {
   if (afterDraw[page]) afterDraw[page]();
 }
 
+// A page opened before the long lists are read: its title and a busy notice, then the page itself as
+// soon as they are read (when it is still the page on view).
+function drawWaiting() {
+  const waiting = page;
+  $('#main').innerHTML = pageHead(esc(tr(waiting)), '') +
+    `<div class="notice" aria-busy="true">${esc(bx('খাতা পড়া হচ্ছে…', 'Reading the books…'))}</div>`;
+  whenListsRead().then(() => { if (page === waiting) render(); });
+}
+
 // Gives the page's elements (those inside `root`) their handlers; each handler is the element's single
-// one for that event.
+// one for that event. While the long lists are being read, a handler runs once they are read (the page
+// shows it is busy meanwhile), so that nothing works on a list not yet read.
 export function bindPage(root = document) {
-  bindings.forEach(([sel, event, handler]) => root.querySelectorAll(sel).forEach(el => { el['on' + event] = handler; }));
+  bindings.forEach(([sel, event, handler]) => root.querySelectorAll(sel).forEach(el => {
+    el['on' + event] = e => (listsPending() ? later(e, handler) : handler(e));
+  }));
+}
+
+function later(e, handler) {
+  const held = { type: e.type, target: e.target, currentTarget: e.currentTarget, key: e.key, preventDefault() {}, stopPropagation() {} };
+  $('#main').setAttribute('aria-busy', 'true');
+  whenListsRead().then(() => {
+    $('#main').removeAttribute('aria-busy');
+    handler(held);
+  });
 }
 
 export function pageHead(title, sub, actions = '') {

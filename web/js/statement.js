@@ -42,6 +42,38 @@ function movementText(type, e) {
   return parts.concat([e.project]).filter(v => v != null && String(v).trim() !== '').map(String).join(' • ');
 }
 
+// The postings to a `due` of the entries of a list, by member and record id: [entry, the sum of what it
+// posted there] in list order, for each entry whose sum is not 0. Made once for each list: a save replaces
+// the lists it changes, never a record in place.
+const dueIndexes = new WeakMap();
+
+function dueIndex(list) {
+  let index = dueIndexes.get(list);
+  if (index) return index;
+  index = new Map();
+  for (const e of list) {
+    if (!e || !Array.isArray(e.posted)) continue;
+    const sums = new Map();
+    for (const p of postedBy(e)) {
+      if (p.field !== 'due') continue;
+      if (!sums.has(p.member)) sums.set(p.member, new Map());
+      const ids = sums.get(p.member);
+      ids.set(p.id, (ids.get(p.id) || 0) + p.amount);
+    }
+    for (const [member, ids] of sums) {
+      if (!index.has(member)) index.set(member, new Map());
+      const byId = index.get(member);
+      for (const [id, delta] of ids) {
+        if (delta === 0) continue;
+        if (!byId.has(id)) byId.set(id, []);
+        byId.get(id).push([e, delta]);
+      }
+    }
+  }
+  dueIndexes.set(list, index);
+  return index;
+}
+
 // The statement of the record `rec` of books[member] over [from, to]: `opening` (the due before the
 // first movement shown), one row per movement (date, what, got, gave, balance) in date order (stored
 // order within a day, undated first), `later` (the sum of the movements after `to`, when any) and
@@ -53,12 +85,8 @@ export function statementData(books, member, rec, from = '', to = '') {
   const first = books[member].find(r => r && r.id === rec.id);
   if (first === rec) {
     for (const type of POSTING) {
-      for (const e of Array.isArray(books[type]) ? books[type] : []) {
-        if (!e || !Array.isArray(e.posted)) continue;
-        let delta = 0;
-        for (const p of postedBy(e)) if (p.member === member && p.id === rec.id && p.field === 'due') delta += p.amount;
-        if (delta !== 0) moves.push({ date: DATE_TEXT.test(e.date) ? e.date : '', entry: e, type, delta });
-      }
+      const mine = Array.isArray(books[type]) ? dueIndex(books[type]).get(member)?.get(rec.id) : undefined;
+      for (const [e, delta] of mine || []) moves.push({ date: DATE_TEXT.test(e.date) ? e.date : '', entry: e, type, delta });
     }
   }
   moves.sort((a, b) => (a.date < b.date ? -1 : a.date > b.date ? 1 : 0));

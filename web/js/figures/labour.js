@@ -16,21 +16,33 @@ export function wagesEarned(w) {
 //   below 0) at its daily wage, for the worker's project, when the worker's date is in the period. A
 //   worker without marks thus counts daily × present, as the workers ledger shows.
 // Only the first worker with an id takes a mark's days, as posting reaches only it.
-export function labourPieces(books, inPeriod = null) {
-  const inside = d => !inPeriod || inPeriod(d);
-  const pieces = [];
-  const marked = new Map();
-  const marks = Array.isArray(books.attendance) ? books.attendance : [];
+// What the marks of a list posted: a piece { project, date, amount } per mark that posted wages, and
+// the days each worker's marks posted, by worker id. Made once for each list (a save replaces it).
+const markPiecesMade = new WeakMap();
+
+function markPieces(marks) {
+  let made = markPiecesMade.get(marks);
+  if (made) return made;
+  made = { all: [], marked: new Map() };
   for (const m of marks) {
     if (!isObject(m) || !Array.isArray(m.posted)) continue;
     let amount = 0;
     for (const p of postedBy(m)) {
       if (p.member !== 'workers') continue;
-      if (p.field === 'present') marked.set(p.id, (marked.get(p.id) || 0) + p.amount);
+      if (p.field === 'present') made.marked.set(p.id, (made.marked.get(p.id) || 0) + p.amount);
       else if (p.field === 'due') amount += p.amount;
     }
-    if (amount !== 0 && inside(m.date)) pieces.push({ project: m.project, date: m.date, amount });
+    if (amount !== 0) made.all.push({ project: m.project, date: m.date, amount });
   }
+  markPiecesMade.set(marks, made);
+  return made;
+}
+
+export function labourPieces(books, inPeriod = null) {
+  const inside = d => !inPeriod || inPeriod(d);
+  const marks = Array.isArray(books.attendance) ? books.attendance : [];
+  const { all, marked } = markPieces(marks);
+  const pieces = inPeriod ? all.filter(piece => inside(piece.date)) : all.slice();
   const seen = new Set();
   for (const w of books.workers) {
     if (!isObject(w)) continue;

@@ -63,7 +63,20 @@ export function categorySums(expenses) {
 // line's materials (`bought`) are its purchases (`purchased`) plus the cost moved in with transfers
 // (`movedIn`) less the cost moved out with transfers and returns (`movedOut`), dated in the period; the
 // business's totals count purchases alone. `find` is the projects' finder, when the caller has one.
+// The figures over all dates are made once for the books as they are: a save replaces the lists and
+// records it changes, so the same members mean the same figures.
+let allDates = null;
+
 export function reportFigures(books, inPeriod = null, find = projectFinder(books)) {
+  if (inPeriod) return figuresOf(books, inPeriod, find);
+  const members = Object.values(books);
+  if (allDates && allDates.books === books && allDates.members.length === members.length &&
+    allDates.members.every((v, i) => v === members[i])) return allDates.figures;
+  allDates = { books, members, figures: figuresOf(books, null, find) };
+  return allDates.figures;
+}
+
+function figuresOf(books, inPeriod, find) {
   const dated = list => (inPeriod ? list.filter(r => inPeriod(r.date)) : list);
   const purchases = dated(books.purchases);
   const work = labourPieces(books, inPeriod);

@@ -49,13 +49,44 @@ function workerRow(w, mark) {
     `<div class="marks" role="group" aria-label="${esc(w.name)}">${markButtons(mark && mark.mark)}</div></div>`;
 }
 
-// The rows of the chosen day and project, and the count of each mark under them.
+// A long register draws its first rows at once and the others after the first frame, a few at a time
+// with the page free in between; #attRows carries aria-busy until every row is in.
+const FIRST_ROWS = 60;
+const SLICE_MS = 12;
+let filling = 0;
+
+// The rows of the chosen day and project (the first of a long register; the rest follow).
 function registerRows() {
   const marks = marksOn(db, register.date);
   const crew = crewOf(db, register.project);
-  const rows = crew.map(w => workerRow(w, marks.get(w.id)));
+  const mine = ++filling;
   if (!db.workers.length) return emptyState('workers');
-  return (rows.length ? rows.join('') : `<div class="notice">${esc(tr('noWorkers'))}</div>`);
+  if (!crew.length) return `<div class="notice">${esc(tr('noWorkers'))}</div>`;
+  if (crew.length > FIRST_ROWS) setTimeout(() => fillRows(mine, crew.slice(FIRST_ROWS), marks));
+  return crew.slice(0, FIRST_ROWS).map(w => workerRow(w, marks.get(w.id))).join('');
+}
+
+function fillRows(mine, rest, marks) {
+  const rows = $('#attRows');
+  if (mine !== filling || !rows) return;
+  rows.setAttribute('aria-busy', 'true');
+  let at = 0;
+  const more = () => {
+    if (mine !== filling || !rows.isConnected) return;
+    const until = performance.now() + SLICE_MS;
+    const part = document.createElement('div');
+    let html = '';
+    while (at < rest.length && performance.now() < until) {
+      const end = Math.min(rest.length, at + 20);
+      for (; at < end; at++) html += workerRow(rest[at], marks.get(rest[at].id));
+    }
+    part.innerHTML = html;
+    bindPage(part);
+    rows.append(...part.children);
+    if (at < rest.length) setTimeout(more);
+    else rows.removeAttribute('aria-busy');
+  };
+  more();
 }
 
 function summary() {

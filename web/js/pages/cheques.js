@@ -75,6 +75,9 @@ function chequeTable(direction, list) {
     (list.length ? '' : `<div class="notice">${esc(tr('noCheques'))}</div>`);
 }
 
+// Each cheque's search text in the language it was made for (a save replaces a changed cheque).
+const searchTexts = new WeakMap();
+
 // What the filters let through (all cheques when `filtered` is false: a page drawn anew starts without
 // search and period): the cheques of each direction by date, each with its place in the list.
 function chosenCheques(filtered = true) {
@@ -82,8 +85,14 @@ function chosenCheques(filtered = true) {
   const inPeriod = filtered ? periodTest(readPeriod('cheque')) : null;
   const all = chequeList(db);
   const places = new Map(all.map((c, at) => [c, at]));
-  const text = c => [c.no, c.bank, c.party, c.project, c.date, c.got, c.note, statusText(c), num(c.amount)]
-    .map(v => String(v ?? '')).join('\n').toLowerCase();
+  const text = c => {
+    const known = searchTexts.get(c);
+    if (known && known[0] === lang) return known[1];
+    const made = [c.no, c.bank, c.party, c.project, c.date, c.got, c.note, statusText(c), num(c.amount)]
+      .map(v => String(v ?? '')).join('\n').toLowerCase();
+    searchTexts.set(c, [lang, made]);
+    return made;
+  };
   const kept = all.filter(c => isObject(c) && (!inPeriod || inPeriod(String(c.date))) && (!q || text(c).includes(q)));
   const sorted = byDate(kept);
   return {

@@ -3,15 +3,16 @@
 import { chartBlock, drawCharts, monthName } from '../charts.js';
 import { billList, openBillsTotal } from '../figures/bills.js';
 import { activeProjects, lowMaterials } from '../db.js';
-import { projectStandings, warningsOf } from '../figures/project-account.js';
+import { warningsOf } from '../figures/project-account.js';
 import { flaggedSites } from '../figures/site-stock.js';
 import { bx, projectName, tr } from '../i18n.js';
 import { partyFinder, postedBy, RECEIPT, receivedTotal } from '../posting.js';
 import { chequeReminderPanel } from './cheques.js';
 import { choosePeriod } from './ledgers.js';
 import { wordOf } from './project-account.js';
-import { projectCards } from './projects.js';
+import { projectCards, standingsOf } from './projects.js';
 import { emptyState } from '../empty-state.js';
+import { listsPending } from '../later-lists.js';
 import { demoNotice } from '../own-books.js';
 import { alertRow, pageHead, showPage, stat } from '../shell.js';
 import { db } from '../state.js';
@@ -113,6 +114,7 @@ function monthBlock(f) {
 // Draws the month chart from the figures of the last draw; a click on a month opens its payments.
 export function drawDashboardCharts() {
   const f = drawnMonths;
+  if (!f) return;
   drawCharts([{
     id: 'monthChart',
     labels: f.months.map(m => monthName(m)),
@@ -125,7 +127,7 @@ export function drawDashboardCharts() {
 // The projects whose account has a warning on, each with its warnings and a button that opens the
 // account; a notice when none has.
 function warnedProjects() {
-  const warned = projectStandings(db).filter(s => warningsOf(s).length);
+  const warned = Array.from(standingsOf(db).values()).filter(s => warningsOf(s).length);
   const rows = warned.map(s => '<div class="alert">' +
     `<div style="flex:1"><b>${esc(projectName(s.project))}</b><small>${warningsOf(s).map(k => '⚠ ' + esc(tr(wordOf(k)))).join(' • ')}</small></div>` +
     `<button type="button" class="ghost projectAccount" data-id="${esc(s.project.id)}">${esc(tr('acctProjectAccount'))}</button></div>`);
@@ -143,9 +145,37 @@ function stockedSites() {
     `</small></div><button type="button" class="ghost siteStockOpen" data-place="${esc(s.project.id)}">${esc(tr('siteStock'))}</button></div>`);
   return `<h3 style="margin-top:15px">${esc(tr('stockedSites'))}</h3>` +
     `<div class="stockedsites">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('noFlaggedSites'))}</div>`}</div>`;
+// In place of a figure from the long lists while they are being read.
+const reading = () => `<span aria-busy="true">…</span>`;
+const readingPanel = title => `<div class="panel"><h3>${esc(title)}</h3><div class="notice" aria-busy="true">` +
+  `${esc(bx('খাতা পড়া হচ্ছে…', 'Reading the books…'))}</div></div>`;
+
+// The dashboard before the long lists are read: what the projects and materials give (with what posting
+// keeps in them), and each figure that needs the entries marked as still being read.
+function firstDash() {
+  drawnMonths = null;
+  const contract = sumOf(db.projects, p => p.contract);
+  const due = contract - sumOf(db.projects, p => p.received);
+  const low = lowMaterials().slice(0, 6).map(m =>
+    alertRow(esc(bx(m.nameBn, m.nameEn)), `${shown(m.qty)} ${shown(m.unit)} • ${esc(tr('minStock'))}: ${shown(m.min)}`, m.image));
+  return pageHead(esc(tr('dashboard')), bx('কন্ট্রাকশন ব্যবসার আজকের সারসংক্ষেপ', 'Construction business overview')) +
+    demoNotice() + '<div class="cards">' +
+    stat(esc(tr('activeProjects')), activeProjects().length, bx('চলমান সাইট', 'running sites')) +
+    stat(esc(tr('totalContract')), money(contract), db.projects.length + ' ' + bx('প্রজেক্ট', 'projects')) +
+    stat(esc(tr('totalReceived')), reading(), bx('ক্লায়েন্ট পেমেন্ট', 'client payments')) +
+    stat(esc(tr('clientDue')), money(due), bx('আদায়যোগ্য', 'receivable')) +
+    stat(esc(tr('todayExpense')), reading(), esc(today())) +
+    '</div>' + readingPanel(monthTitle()) + '<div class="grid2">' +
+    `<div class="panel"><h3>${esc(tr('projects'))}</h3>${projectCards(db.projects.slice(0, 3), false)}${db.projects.length ? '' : emptyState('projects')}` +
+    `<h3 style="margin-top:15px">${esc(tr('acctWarnedProjects'))}</h3><div class="notice" aria-busy="true">…</div></div>` +
+    `<div class="panel"><h3>${esc(tr('lowStock'))}</h3><div class="alerts">` +
+    (low.length ? low.join('') : `<div class="notice">${bx('কম স্টক নেই', 'No low stock')}</div>`) +
+    `</div><h3 style="margin-top:15px">${esc(tr('recentPayments'))}</h3><div class="notice" aria-busy="true">…</div></div>` +
+    '</div>';
 }
 
 export function dash() {
+  if (listsPending()) return firstDash();
   const contract = sumOf(db.projects, p => p.contract);
   const received = receivedTotal(db);
   const due = contract - sumOf(db.projects, p => p.received);

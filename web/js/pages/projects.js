@@ -8,6 +8,7 @@ import { bx, projectName, tr } from '../i18n.js';
 import { bindPage, closeModal, modal, pageHead, render, renderNav } from '../shell.js';
 import { db } from '../state.js';
 import { tableTools } from '../tables.js';
+import { chunkedList } from '../chunked.js';
 import { emptyState } from '../empty-state.js';
 import { percent } from './project-account.js';
 import { deleteQuestion, namingCount, projectNameTaken, projectsSharingNames } from '../rename.js';
@@ -24,14 +25,30 @@ function costBar(s) {
   return `<div class="cardbar"><small>${esc(text)}</small><div class="progress costbar${warn}"><i style="width:${width}%"></i></div></div>`;
 }
 
-// The card grid of `list` (all projects when not given), in list order.
-export function projectCards(list = db.projects) {
-  const standings = new Map(projectStandings(db).map(s => [s.project, s]));
-  const sharing = projectsSharingNames(db);
-  return '<div class="project-grid">' + list.map(p => {
+// The card grid of `list` (all projects when not given), in list order; without `costs` (while the
+// entries are being read) the cost bars show that they are not known yet. Projects that share a name
+// with another are marked.
+export function projectCards(list = db.projects, costs = true) {
+  return chunkedList('project-grid', list, cardOf(costs ? standingsOf(db) : null, projectsSharingNames(db)));
+}
+
+// The projects' standings by project, made once for the books as they are (a save replaces the lists it
+// changes).
+let standingsMade = null;
+
+export function standingsOf(books) {
+  const lists = Object.values(books);
+  if (standingsMade && standingsMade.books === books && standingsMade.lists.length === lists.length &&
+    standingsMade.lists.every((v, i) => v === lists[i])) return standingsMade.standings;
+  const standings = new Map(projectStandings(books).map(s => [s.project, s]));
+  standingsMade = { books, lists, standings };
+  return standings;
+}
+
+// The markup of one project's card.
+const cardOf = (standings, sharing) => p => {
     const bar = Math.min(Math.max(num(p.progress), 0), 100);
     const id = esc(p.id);
-    const s = standings.get(p);
     const same = sharing.has(p);
     return `<div class="project-card${same ? ' samename' : ''}">` +
       `<img src="${esc(p.image)}" alt="">` +
@@ -41,7 +58,7 @@ export function projectCards(list = db.projects) {
       `<p>${shown(p.client)} • ${shown(p.location)}</p>` +
       '<div class="cardbars">' +
       `<div class="cardbar"><small>${esc(tr('acctBuilt'))} ${percent(num(p.progress))}</small><div class="progress"><i style="width:${bar}%"></i></div></div>` +
-      costBar(s) + '</div>' +
+      (standings ? costBar(standings.get(p)) : '<div class="cardbar" aria-busy="true"><small>…</small></div>') + '</div>' +
       `<p><b>${esc(tr('progress'))}:</b> ${shown(p.progress)}% • <b>${esc(tr('contract'))}:</b> ${money(p.contract)}</p>` +
       `<p><b>${esc(tr('due'))}:</b> ${money(num(p.contract) - num(p.received))}</p>` +
       '<div class="toolbar" style="margin:8px 0 0">' +
@@ -49,8 +66,7 @@ export function projectCards(list = db.projects) {
       `<button type="button" class="ghost editproject" data-id="${id}">${esc(tr('edit'))}</button>` +
       `<button type="button" class="danger delproject" data-id="${id}">${esc(tr('delete'))}</button>` +
       '</div></div></div>';
-  }).join('') + '</div>';
-}
+};
 
 export function projects() {
   return pageHead(esc(tr('projects')), bx('প্রজেক্ট ছবি, চুক্তি, অগ্রগতি ও পেমেন্ট ট্র্যাক করুন', 'Track project image, contract, progress and payments'),

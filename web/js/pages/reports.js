@@ -8,6 +8,7 @@ import { periodFields, periodTest, readPeriod, showPeriodFields } from '../perio
 import { reportChartBlocks, reportChartDefs } from '../report-charts.js';
 import { alertRow, pageHead, render, stat } from '../shell.js';
 import { db } from '../state.js';
+import { chunkedList } from '../chunked.js';
 import { emptyState } from '../empty-state.js';
 import { esc, money, shown } from '../util.js';
 
@@ -43,14 +44,14 @@ export function drawReportCharts() {
 export function reports() {
   const f = drawnFigures = chosenFigures();
   const { purchaseCost, labour, other, received, profit, stock, lines } = f;
-  const projectLines = lines.map(({ project: p, received: got, bought, spent, billed, tax, sub }) =>
+  const projectLine = ({ project: p, received: got, bought, spent, billed, tax, sub }) =>
     '<div class="alert"><div style="flex:1">' +
     `<b>${esc(projectName(p))}</b><small>${esc(tr('received'))}: ${money(got)} • ` +
     `${esc(tr('purchase'))}: ${money(bought)} • ${esc(tr('expenses'))}: ${money(spent)}` +
     (sub ? ` • ${esc(tr('acctSubcontractCost'))}: ${money(sub)}` : '') +
     (billed || tax ? ` • ${esc(tr('billed'))}: ${money(billed)} • ${esc(tr('taxAtSource'))}: ${money(tax)}` : '') + '</small></div>' +
-    `<span class="pill">${shown(p.progress)}%</span></div>`);
-  const dues = db.clients.map(c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`));
+    `<span class="pill">${shown(p.progress)}%</span></div>`;
+  const due = c => alertRow(esc(c.name), `${shown(c.project)} • ${money(c.due)}`);
 
   return pageHead(esc(tr('reports')), bx('প্রজেক্ট, খরচ ও লাভের সারাংশ', 'Project, cost and profit summary'),
     `<button type="button" id="printReport" class="ghost">🖨 ${esc(tr('print'))}</button>`) +
@@ -65,10 +66,10 @@ export function reports() {
     (f.billed || f.taxAtSource ? stat(esc(tr('billed')), money(f.billed)) + stat(esc(tr('taxAtSource')), money(f.taxAtSource)) : '') +
     '</div>' + reportChartBlocks(f) + '<div class="grid2">' +
     `<div class="panel"><h3>${bx('প্রজেক্ট লাভ/ব্যয় চিত্র', 'Project financial view')}</h3>` +
-    `<div class="alerts">${projectLines.join('')}</div>${db.projects.length ? '' : emptyState('projects')}</div>` +
+    `${chunkedList('alerts', lines, projectLine)}${db.projects.length ? '' : emptyState('projects')}</div>` +
     `<div class="panel"><h3>${esc(tr('materialStock'))}</h3>` +
     `<div class="notice">${bx('বর্তমান ক্রয়মূল্যে স্টক মূল্য', 'Inventory value at purchase rate')}: <b>${money(stock)}</b></div>` +
     `<h3 style="margin-top:15px">${esc(tr('clientDue'))}</h3>` +
-    `<div class="alerts">${dues.join('')}</div></div>` +
+    `${chunkedList('alerts', db.clients, due)}</div>` +
     '</div>';
 }
