@@ -284,7 +284,7 @@ test('backup and settings pages: markup in both languages', async t => {
     assert.deepEqual(await page.locator('#main .formgrid > .field > input').evaluateAll(els => els.map(e => [e.id, e.type, e.value])), [
       ['setCompany', 'text', 'Movra Building Contractor'], ['setPhone', 'text', '01XXXXXXXXX'],
       ['setAddress', 'text', 'Bangladesh'], ['setLicense', 'text', 'Contractor License No.'],
-      ['setRetentionRate', 'number', '0'], ['setAitRate', 'number', '0'], ['setVatRate', 'number', '0'],
+      ['setRetentionRate', 'number', '0'], ['setAitRate', 'number', '0'], ['setVatRate', 'number', '0'], ['subRetentionRate', 'number', '0'],
       ['setPlanTolerance', 'number', '5']
     ]);
     assert.equal(await page.locator('#main form').count(), 0, 'the fields are not inside a form');
