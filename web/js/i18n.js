@@ -8,6 +8,7 @@ import OWN_BOOKS from './words/own-books.js';
 import { BILL_WORDS } from './words/bills.js';
 import ACCOUNT_WORDS from './words/project-account.js';
 import ROW_WINDOW_WORDS from './words/row-window.js';
+import SYNC_WORDS from './words/sync.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -112,7 +113,7 @@ const T = {
   }
 };
 
-for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS]) {
+for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS, SYNC_WORDS]) {
   Object.assign(T.bn, words.bn);
   Object.assign(T.en, words.en);
 }
