@@ -391,10 +391,21 @@ export async function sha256(text) {
   return Array.from(bytes, b => b.toString(16).padStart(2, '0')).join('');
 }
 
-// The file of changes: compact JSON of { kind, format, bookId, device, made, have, changes, check }, where
-// check is the SHA-256 of the same JSON without it.
+// The file of changes: compact JSON of { kind, format, bookId, device, made, have, seen, changes, check },
+// where check is the SHA-256 of the same JSON without it. What each op had seen is written once in `seen`
+// and each op's `w` is its place there (the ops of one device between two exchanges share one).
 export async function changesFile({ bookId, device, made, have, changes }) {
-  const content = { kind: SYNC_KIND, format: SYNC_FORMAT, bookId, device, made, have, changes };
+  const seen = [];
+  const places = new Map();
+  const ops = changes.map(op => {
+    const key = JSON.stringify(op.w || {});
+    if (!places.has(key)) {
+      places.set(key, seen.length);
+      seen.push(op.w || {});
+    }
+    return Object.assign({}, op, { w: places.get(key) });
+  });
+  const content = { kind: SYNC_KIND, format: SYNC_FORMAT, bookId, device, made, have, seen, changes: ops };
   content.check = await sha256(JSON.stringify(content));
   return JSON.stringify(content);
 }
@@ -416,8 +427,10 @@ export async function readChangesFile(text, bookId, device) {
   const { check, ...content } = value;
   if (typeof check !== 'string' || String(text).replace(/\s+$/, '') !== JSON.stringify(value) ||
     check !== await sha256(JSON.stringify(content))) return { refused: 'altered' };
-  if (!Array.isArray(value.changes) || !isRecord(value.have || {}) || typeof value.device !== 'string') return { refused: 'notChanges' };
+  if (!Array.isArray(value.changes) || !Array.isArray(value.seen) || !isRecord(value.have || {}) ||
+    typeof value.device !== 'string') return { refused: 'notChanges' };
   if (value.bookId !== bookId) return { refused: 'otherBooks' };
   if (value.device === device) return { refused: 'ownFile' };
+  value.changes = value.changes.map(op => (isRecord(op) ? Object.assign({}, op, { w: isRecord(value.seen[op.w]) ? value.seen[op.w] : {} }) : op));
   return { file: value };
 }
