@@ -55,7 +55,8 @@ function meters() {
 async function openApp(browser) {
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, acceptDownloads: true });
   const page = await context.newPage();
-  page.on('console', m => process.stderr.write('console: ' + m.text() + '\n'));
+  page.setDefaultTimeout(900000);
+  page.setDefaultNavigationTimeout(900000);
   page.on('pageerror', e => process.stderr.write('page error: ' + e.message + '\n'));
   await page.addInitScript(meters);
   const auth = JSON.stringify({ user: { name: 'Demo User', phone: '01598327614' }, deviceId: 'DEV-BENCH', offline: true, last: new Date().toISOString() });
