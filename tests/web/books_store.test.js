@@ -129,7 +129,8 @@ test('each change is one transaction that writes only that record, whatever the 
   await page.locator('#simpleForm button[type="submit"]').click();
   // Each save also puts its changes in the change log and this device's vector (syncHave) in meta.
   const logged = n => ({ changes: Array(n).fill('put'), meta: ['put'] });
-  assert.deepEqual(await writes(), { transactions: 1, put: 2, add: 1, delete: 0, clear: 0, records: ['add'], ...logged(1) }, 'a quick-add');
+  // The first save also stores the book id made at start.
+  assert.deepEqual(await writes(), { transactions: 1, put: 3, add: 1, delete: 0, clear: 0, records: ['add'], ...logged(1), meta: ['put', 'put'] }, 'a quick-add');
 
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#f_rate').fill('7');

@@ -6,7 +6,7 @@ import { DBKEY, LOCAL_LIMIT, MOVE_FAILED, NEARLY_FULL, SAVE_FAILED } from './con
 import { SAMPLE } from './demo.js';
 import { scheduleAutoBackup } from './local-store.js';
 import { db } from './state.js';
-import { recordChanges } from './sync-log.js';
+import { bookIdChanges, bookIdStored, recordChanges } from './sync-log.js';
 import { clone, isObject, num, own, toNum } from './util.js';
 
 // The stored database laid member by member over a copy of the demo set; unreadable storage gives the
@@ -119,9 +119,18 @@ export async function saveDB(quiet, begin) {
       ok = false;
     }
   }
-  if (ok) return afterStore(quiet);
+  if (ok) {
+    bookIdStored();
+    return afterStore(quiet);
+  }
   if (!quiet) alert(SAVE_FAILED);
   return false;
+}
+
+// Stores the book id when it is not stored yet (before a backup or an exchange names it).
+export async function keepBookId() {
+  const changes = bookIdChanges();
+  if (changes.length && where === 'idb' && stored) await writeBookChanges(db, changes);
 }
 
 // A change of the books, already made in memory: the record `before` of db[member] (null when added)
@@ -155,7 +164,7 @@ function putBack(have) {
 export async function saveMerged(changes, log) {
   if (where !== 'idb') return false;
   if (!stored) return (await saveDB(true)) && writeBookChanges(db, [], log);
-  if (await writeBookChanges(db, changes, log)) return afterStore(true);
+  if (await writeBookChanges(db, changes.concat(bookIdChanges()), log)) return afterStore(true);
   return false;
 }
 

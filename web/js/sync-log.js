@@ -31,6 +31,28 @@ export function ensureBookId(books) {
   return true;
 }
 
+// Whether the book id in memory is stored: true for books loaded with one; a made one is stored with the
+// first save (or the first whole write), so a start alone writes nothing.
+let idStored = false;
+
+// At start: the loaded books' id, or one made in memory for books that have none.
+export function booksLoaded(books) {
+  idStored = !ensureBookId(books);
+}
+
+// After a whole write of the books, whose id it holds.
+export function bookIdStored() {
+  idStored = true;
+}
+
+// The change that stores the book id while it is not stored yet; then none.
+export function bookIdChanges() {
+  if (idStored) return [];
+  ensureBookId(db);
+  idStored = true;
+  return [{ member: 'bookId', before: undefined, after: db.bookId }];
+}
+
 // Counts the changes recorded by this page, so that a merge computed meanwhile is computed again.
 let recorded = 0;
 
@@ -43,6 +65,7 @@ export function recordedCount() {
 export function recordChanges(changes) {
   const have = db.syncHave !== null && typeof db.syncHave === 'object' ? db.syncHave : {};
   const { ops, have: next } = opsOf(db, changes, deviceId(), have, Date.now());
+  changes = changes.concat(bookIdChanges());
   if (!ops.length) return { ops, changes };
   const before = db.syncHave;
   db.syncHave = next;

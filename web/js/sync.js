@@ -2,12 +2,12 @@
 // sync worker), the result, the conflicts and keeping the other version of one.
 
 import { readSyncState } from './books-store.js';
-import { booksPlace, holdsBooks, saveChanges, saveDB, saveMerged } from './db.js';
+import { booksPlace, holdsBooks, keepBookId, saveChanges, saveDB, saveMerged } from './db.js';
 import { tr } from './i18n.js';
 import { postEntry } from './posting.js';
 import { render, renderNav } from './shell.js';
 import { db, setDb } from './state.js';
-import { deviceId, ensureBookId, recordedCount } from './sync-log.js';
+import { booksLoaded, deviceId, recordedCount } from './sync-log.js';
 import { $, esc, isObject, localStamp, today } from './util.js';
 
 // What the last import told, shown in #syncResult until the page is left: { counts } or { message }.
@@ -48,11 +48,10 @@ async function syncState() {
   return state;
 }
 
-// Gives the books a book id at start when they have none (books of an earlier version), stored at once
-// when the books are stored; the demo set's is stored with its first save.
-export async function booksBegin() {
-  if (!ensureBookId(db)) return;
-  if (booksPlace() === 'idb' && await holdsBooks()) await saveChanges([{ member: 'bookId', before: undefined, after: db.bookId }], true);
+// Gives the books a book id at start when they have none (books of an earlier version, the demo set's
+// first start); it is stored with the first save, or before a backup or an exchange names it.
+export function booksBegin() {
+  booksLoaded(db);
 }
 
 // The section of the backup page.
@@ -138,6 +137,7 @@ export async function exportChanges() {
     alert(tr('syncNeedsIdb'));
     return;
   }
+  await keepBookId();
   const state = await syncState();
   const made = new Date().toISOString();
   const answer = await ask({
