@@ -80,11 +80,14 @@ test('the backup file: named with the local date, the whole database as two-spac
   const file = await download(page);
   assert.equal(file.name, 'Movra-Contractor-Backup-2026-07-02.json', '02:00 in Dhaka is 2 July there');
   const text = file.bytes.toString('utf8');
-  assert.equal(text, JSON.stringify(db, null, 2), 'two-space indent, line feeds, no final line break, member order kept');
+  // The books get their id at start; the backup names them with it, stored first.
+  const withId = { ...db, bookId: JSON.parse(text).bookId };
+  assert.match(withId.bookId, /^BOOK-/);
+  assert.equal(text, JSON.stringify(withId, null, 2), 'two-space indent, line feeds, no final line break, member order kept');
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
   assert.ok(text.includes(PNG) && text.includes(SVG), 'pictures inline');
   assert.deepEqual(page.dialogs, [], 'no message');
-  assert.equal(await storedText(page), JSON.stringify(db), 'storage unchanged');
+  assert.equal(await storedText(page), JSON.stringify(withId), 'stored as downloaded');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup');
 });
 
@@ -165,8 +168,10 @@ test('accepted files', async t => {
       const page = await open(t, fixture('আগে'));
       await go(page, 'backup');
       assert.equal(await restore(page, c.file), 'Backup restored');
-      assert.equal(await storedText(page),
-        JSON.stringify(JSON.parse(Buffer.from(c.file).toString('utf8').replace(/^\uFEFF/, ''))));
+      // A backup without a book id gets one: the books begin here.
+      const text = await storedText(page);
+      assert.match(JSON.parse(text).bookId, /^BOOK-/);
+      assert.equal(text, JSON.stringify({ ...JSON.parse(Buffer.from(c.file).toString('utf8').replace(/^\uFEFF/, '')), bookId: JSON.parse(text).bookId }));
       await c.check(page);
     });
   }

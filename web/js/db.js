@@ -130,7 +130,9 @@ export async function saveDB(quiet, begin) {
 // Stores the book id when it is not stored yet (before a backup or an exchange names it).
 export async function keepBookId() {
   const changes = bookIdChanges();
-  if (changes.length && where === 'idb' && stored) await writeBookChanges(db, changes);
+  if (!changes.length) return;
+  if (where === 'idb' && stored) await writeBookChanges(db, changes);
+  else if (where === 'local' && localStorage.getItem(DBKEY) !== null) await saveDB(true);
 }
 
 // A change of the books, already made in memory: the record `before` of db[member] (null when added)
