@@ -31,18 +31,18 @@ export function ensureBookId(books) {
   return true;
 }
 
-// Whether the book id in memory is stored: true for books loaded with one; a made one is stored with the
-// first save (or the first whole write), so a start alone writes nothing.
+// Whether the books' id is stored: true for books loaded with one. Books without one (an earlier
+// version's, the demo's first start) get it with their first save, or before a backup or an exchange
+// names them, so a start alone changes nothing.
 let idStored = false;
 
-// At start: the loaded books' id, or one made in memory for books that have none.
 export function booksLoaded(books) {
-  idStored = !ensureBookId(books);
+  idStored = typeof books.bookId === 'string' && books.bookId !== '';
 }
 
-// After a whole write of the books, whose id it holds.
+// After a whole write of the books: their id, when they have one, is stored.
 export function bookIdStored() {
-  idStored = true;
+  idStored = typeof db.bookId === 'string' && db.bookId !== '';
 }
 
 // The change that stores the book id while it is not stored yet; then none.

@@ -48,8 +48,8 @@ async function syncState() {
   return state;
 }
 
-// Gives the books a book id at start when they have none (books of an earlier version, the demo set's
-// first start); it is stored with the first save, or before a backup or an exchange names it.
+// Notes at start whether the books have their id; one is made and stored with the first save, or before
+// a backup or an exchange names them.
 export function booksBegin() {
   booksLoaded(db);
 }
@@ -183,6 +183,7 @@ function show(result) {
 export async function mergeText(text) {
   if (booksPlace() !== 'idb') return show({ message: tr('syncNeedsIdb') });
   if (!(await holdsBooks()) && !(await saveDB(true))) return show({ message: tr('syncFailed') });
+  await keepBookId();
   for (let round = 0; round < 3; round++) {
     const count = recordedCount();
     const now = new Date().toISOString();
