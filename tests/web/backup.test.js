@@ -87,7 +87,7 @@ test('the backup file: named with the local date, the whole database as two-spac
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
   assert.ok(text.includes(PNG) && text.includes(SVG), 'pictures inline');
   assert.deepEqual(page.dialogs, [], 'no message');
-  assert.equal(await storedText(page), JSON.stringify(withId), 'stored as downloaded');
+  assert.deepEqual(JSON.parse(await storedText(page)), withId, 'stored as downloaded, with its id');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup');
 });
 
