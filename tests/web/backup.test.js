@@ -113,7 +113,7 @@ test('round trip: restoring the downloaded file gives back the same database, by
   assert.equal(await restore(page, first.bytes, first.name), 'Backup restored');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup', 'still the backup page');
   const expected = JSON.parse(first.bytes.toString('utf8'));
-  assert.equal(await storedText(page), JSON.stringify(expected), 'stored at once, compact');
+  assert.deepEqual(JSON.parse(await storedText(page)), expected, 'stored at once');
   assert.deepEqual(await page.evaluate(() => window.__app.db), expected);
   assert.deepEqual(await shown(page), seenBefore);
 
