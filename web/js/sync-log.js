@@ -2,6 +2,7 @@
 // (merge.js), stamped with this device's id and the books' clock, and stored in the same transaction.
 
 import { DEVICEKEY } from './config.js';
+import { SAMPLE } from './demo.js';
 import { opsOf } from './merge.js';
 import { db } from './state.js';
 import { newId } from './util.js';
@@ -24,10 +25,19 @@ export function newBookId() {
   return newId('BOOK-');
 }
 
-// Gives `books` a book id when they have none; true when one was made.
+// Gives `books` a book id when they have none; true when one was made. Stored members beyond the demo's
+// come back at the next start in their names' order, so those named after it move after it: a backup is
+// then the same file before and after a reload.
 export function ensureBookId(books) {
   if (typeof books.bookId === 'string' && books.bookId) return false;
   books.bookId = newBookId();
+  for (const key of Object.keys(books)) {
+    if (key > 'bookId' && !Object.hasOwn(SAMPLE, key)) {
+      const value = books[key];
+      delete books[key];
+      books[key] = value;
+    }
+  }
   return true;
 }
 
