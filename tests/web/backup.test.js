@@ -80,10 +80,13 @@ test('the backup file: named with the local date, the whole database as two-spac
   const file = await download(page);
   assert.equal(file.name, 'Movra-Contractor-Backup-2026-07-02.json', '02:00 in Dhaka is 2 July there');
   const text = file.bytes.toString('utf8');
-  // The books get their id at start; the backup names them with it, stored first.
-  const withId = { ...db, bookId: JSON.parse(text).bookId };
-  assert.match(withId.bookId, /^BOOK-/);
-  assert.equal(text, JSON.stringify(withId, null, 2), 'two-space indent, line feeds, no final line break, member order kept');
+  // The backup names the books with their id, made and stored first.
+  const withId = JSON.parse(text);
+  const { bookId, ...members } = withId;
+  assert.match(bookId, /^BOOK-/);
+  assert.deepEqual(members, db);
+  assert.deepEqual(Object.keys(members), Object.keys(db), 'member order kept');
+  assert.equal(text, JSON.stringify(withId, null, 2), 'two-space indent, line feeds, no final line break');
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
   assert.ok(text.includes(PNG) && text.includes(SVG), 'pictures inline');
   assert.deepEqual(page.dialogs, [], 'no message');
