@@ -281,7 +281,7 @@ test('backup and settings pages: markup in both languages', async t => {
     assert.deepEqual(await page.locator('#main .pagehead h2, #main .pagehead p').allTextContents(), [title, sub]);
     assert.equal(await page.locator('#main .pagehead .toolbar').innerHTML(), '', 'no buttons in the head');
     assert.equal(await page.locator('#main .panel > .toolbar > #backupBtn.primary').textContent(), down);
-    const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel');
+    const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel:has(#restoreFile)');
     assert.equal((await label.textContent()).trim(), rest);
     assert.deepEqual(await label.locator('input').evaluate(e => [e.id, e.type, e.accept]), ['restoreFile', 'file', 'application/json']);
     assert.equal(await page.locator('#main .panel > .notice').first().textContent(), note);
