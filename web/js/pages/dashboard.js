@@ -145,6 +145,8 @@ function stockedSites() {
     `</small></div><button type="button" class="ghost siteStockOpen" data-place="${esc(s.project.id)}">${esc(tr('siteStock'))}</button></div>`);
   return `<h3 style="margin-top:15px">${esc(tr('stockedSites'))}</h3>` +
     `<div class="stockedsites">${rows.length ? rows.join('') : `<div class="notice">${esc(tr('noFlaggedSites'))}</div>`}</div>`;
+}
+
 // In place of a figure from the long lists while they are being read.
 const reading = () => `<span aria-busy="true">…</span>`;
 const readingPanel = title => `<div class="panel"><h3>${esc(title)}</h3><div class="notice" aria-busy="true">` +
