@@ -45,7 +45,7 @@ export function movementModal(rec = null, preset = {}) {
     '<form id="movementForm" novalidate><div class="formgrid">' +
     field('movementKind', tr('kind'), `<select id="movementKind">${KINDS.map(k =>
       `<option value="${k}"${k === v.kind ? ' selected' : ''}>${esc(tr('kind_' + k))}</option>`).join('')}</select>`) +
-    field('movementMaterial', tr('material'), `<select id="movementMaterial">` +
+    field('movementMaterial', tr('stockMaterial'), `<select id="movementMaterial">` +
       (known ? '' : `<option value="${esc(v.material)}" selected>${esc(v.material || '—')}</option>`) +
       materials.map(m => `<option value="${esc(m.id)}"${m.id === v.material ? ' selected' : ''}>${esc(materialName(m))}${m.unit ? ' (' + esc(m.unit) + ')' : ''}</option>`).join('') + '</select>') +
     field('movementFrom', tr('mvFrom'), `<select id="movementFrom">${placeOptions(v.from)}</select>`) +

@@ -55,7 +55,7 @@ function stockColumns(place) {
   const planCell = r => (place === STORE ? '—'
     : `<input class="planQty" type="number" min="0" step="any" data-material="${esc(r.material.id)}" value="${r.planned || ''}" aria-label="${esc(tr('planQty'))}">`);
   return [
-    { head: tr('material'), cell: r => `<b>${esc(materialName(r.material))}</b>`, csv: [[tr('material'), r => materialName(r.material)], [tr('unit'), r => r.material.unit]] },
+    { head: tr('stockMaterial'), cell: r => `<b>${esc(materialName(r.material))}</b>`, csv: [[tr('stockMaterial'), r => materialName(r.material)], [tr('unit'), r => r.material.unit]] },
     { head: tr('planned'), cell: planCell, csv: [[tr('planned'), r => csvNumber(r.planned)]] },
     figure('delivered', 'delivered'), figure('movedIn', 'in'), figure('movedOut', 'out'), figure('used', 'used'),
     { head: tr('inStock'), cell: r => `<b>${esc(q('stock')(r))}</b>`, csv: [[tr('inStock'), r => csvNumber(r.stock)]] },
@@ -98,7 +98,7 @@ function movementColumns(cost) {
   const to = v => (v.kind === 'transfer' || v.kind === 'return' ? placeName(v.to) : '');
   const text = (head, f) => ({ head, cell: v => esc(f(v)), csv: [[head, f]] });
   return [
-    text(tr('date'), v => v.date ?? ''), text(tr('kind'), v => tr('kind_' + v.kind)), text(tr('material'), name),
+    text(tr('date'), v => v.date ?? ''), text(tr('kind'), v => tr('kind_' + v.kind)), text(tr('stockMaterial'), name),
     text(tr('mvFrom'), v => placeName(v.from)), text(tr('mvTo'), to),
     { head: tr('qty'), cell: v => esc(qtyShown(num(v.qty), unit(v))) + (v.kind === 'count' ? `<br><small>${esc(tr('used'))}: ${esc(qtyShown(num(v.used)))}</small>` : ''),
       csv: [[tr('qty'), v => csvNumber(v.qty)], [tr('unit'), unit], [tr('used'), v => (v.kind === 'count' ? csvNumber(v.used) : '')]] },
@@ -172,7 +172,7 @@ function planAdder(place, rows) {
   const rest = db.materials.filter(m => m && typeof m.id === 'string' && !shownIds.has(m.id));
   if (!rest.length) return '';
   return '<div class="toolbar planadder">' +
-    `<select id="planMaterial" class="search" aria-label="${esc(tr('material'))}">${rest.map(m => `<option value="${esc(m.id)}">${esc(materialName(m))}</option>`).join('')}</select>` +
+    `<select id="planMaterial" class="search" aria-label="${esc(tr('stockMaterial'))}">${rest.map(m => `<option value="${esc(m.id)}">${esc(materialName(m))}</option>`).join('')}</select>` +
     `<input id="planNewQty" class="search" type="number" min="0" step="any" placeholder="${esc(tr('planQty'))}" aria-label="${esc(tr('planQty'))}">` +
     `<button type="button" id="addPlan" class="ghost">＋ ${esc(tr('addPlan'))}</button></div>`;
 }

@@ -5,7 +5,7 @@ export default {
   bn: {
     siteStock: 'সাইটের মালামাল', siteStockSub: 'প্রতিটি সাইট ও স্টোরে পরিকল্পনা, প্রাপ্তি, ব্যবহার, স্থানান্তর ও মজুদ',
     stockPlace: 'স্থান', store: 'স্টোর (নিজস্ব গুদাম)', movements: 'মালামাল চলাচল', movement: 'চলাচল',
-    addMovement: 'চলাচল যোগ করুন', editMovement: 'চলাচল সংশোধন', material: 'ম্যাটেরিয়াল',
+    addMovement: 'চলাচল যোগ করুন', editMovement: 'চলাচল সংশোধন', stockMaterial: 'ম্যাটেরিয়াল',
     kind: 'ধরন', mvFrom: 'কোথা থেকে', mvTo: 'কোথায়', kind_use: 'ব্যবহার', kind_transfer: 'স্থানান্তর',
     kind_return: 'স্টোরে ফেরত', kind_count: 'গণনা', planned: 'পরিকল্পনা', delivered: 'প্রাপ্ত (ক্রয়)',
     movedIn: 'এসেছে', movedOut: 'গেছে', used: 'ব্যবহৃত', inStock: 'মজুদ', planUsed: 'পরিকল্পনার ব্যবহার',
@@ -29,7 +29,7 @@ export default {
   en: {
     siteStock: 'Site stock', siteStockSub: 'Planned, received, used, moved and in stock at every site and the store',
     stockPlace: 'Place', store: 'Store (own godown)', movements: 'Material movements', movement: 'Movement',
-    addMovement: 'Add movement', editMovement: 'Correct movement', material: 'Material',
+    addMovement: 'Add movement', editMovement: 'Correct movement', stockMaterial: 'Material',
     kind: 'Kind', mvFrom: 'From', mvTo: 'To', kind_use: 'Use', kind_transfer: 'Transfer',
     kind_return: 'Return to store', kind_count: 'Count', planned: 'Planned', delivered: 'Delivered',
     movedIn: 'Moved in', movedOut: 'Moved out', used: 'Used', inStock: 'In stock', planUsed: 'Plan used',
