@@ -63,6 +63,7 @@ test('2,500 records per collection (about as many as browser storage holds): eve
   }
   await page.locator('#nav [data-page="projects"]').click();
   await page.locator('#projectSearch').fill('sylhet');
+  await complete();
   const sylhet = db.projects.filter(p => [p.nameBn, p.nameEn, p.client, p.location].join(' ').toLowerCase().includes('sylhet'));
   assert.deepEqual(await page.locator('#main .project-card h4').allTextContents(), sylhet.map(p => p.nameEn));
   await page.locator('#nav [data-page="materials"]').click();
