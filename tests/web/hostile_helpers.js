@@ -65,7 +65,8 @@ async function tourInPage({ pageIds, ledgers, query, langs }) {
     texts: Object.fromEntries(Object.entries(selectors).map(([name, sel]) =>
       [name, root ? Array.from(root.querySelectorAll(sel), read) : null])),
     hidden: Object.values(selectors).flatMap(sel => root ? Array.from(root.querySelectorAll(sel)) : [])
-      .filter(el => el.tagName !== 'INPUT' && el.tagName !== 'SELECT' && el.tagName !== 'IMG' &&
+      // A field the form hides until it applies (the payment's measured bill) is hidden on purpose.
+      .filter(el => el.tagName !== 'INPUT' && el.tagName !== 'SELECT' && el.tagName !== 'IMG' && !el.closest('.field.hidden') &&
         !el.checkVisibility({ opacityProperty: true, visibilityProperty: true })).length
   });
   const go = id => $(`#nav [data-page="${id}"]`).click();
