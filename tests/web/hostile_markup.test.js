@@ -50,11 +50,7 @@ test('payloads restored into every text field of every record type and of the se
       await go(page, 'backup');
       const file = JSON.stringify(textDB(payload), null, 2);
       assert.equal(await restoreFile(page, file), 'Backup restored');
-      // A file without a book id is stored as it came, with the id made for it after its members.
-      const stored = await storedText(page);
-      const bookId = JSON.parse(stored).bookId;
-      assert.match(bookId, /^BOOK-/);
-      assert.equal(stored, JSON.stringify({ ...textDB(payload), bookId }), 'stored as it came');
+      assert.equal(await storedText(page), JSON.stringify(textDB(payload)), 'stored as it came');
       const seen = await tour(page, { query: payload });
       assertClean(seen, payload);
       for (const lang of ['bn', 'en']) {
