@@ -70,15 +70,6 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     reader.onload = () => resolve(reader.result);
     reader.readAsText(file);
   });
-  // A file without a book id (none, or not a text) is restored with one made for it, in the place the
-  // books give it: the file as expected is then `value` with that id, in the order memory holds.
-  const withNewBookId = (value, held) => {
-    if (value === null || typeof value !== 'object' || (typeof value.bookId === 'string' && value.bookId !== '')) return value;
-    if (typeof held.bookId !== 'string' || !held.bookId.startsWith('BOOK-')) return null;
-    const keys = new Set(Object.keys(value).concat('bookId'));
-    if (keys.size !== Object.keys(held).length || !Object.keys(held).every(k => keys.has(k))) return value;
-    return Object.fromEntries(Object.keys(held).map(k => [k, k === 'bookId' ? held.bookId : value[k]]));
-  };
   const tour = () => {
     const seen = [$('#nav').innerHTML];
     const problems = [];
@@ -138,7 +129,6 @@ async function restoreAll({ files, pageIds, key, timeoutMs }) {
     if (alerts.length !== 1) outcome = `alerts: ${JSON.stringify(alerts)}`;
     else if (alerts[0] === 'Backup restored') {
       if (!parses) outcome = 'restored a file that is no JSON';
-      else if ((value = withNewBookId(value, JSON.parse(mem))) === null) outcome = 'restored without a book id of its own';
       else if (!same(value, JSON.parse(mem)) || mem !== text(value)) outcome = 'restored, but memory differs from the file';
       else if (!same(value, stored)) outcome = 'restored, but the stored copy reads back differently';
       else outcome = 'restored';
