@@ -304,10 +304,9 @@ test('restore: a backup with a history keeps it, one without it has none; the ba
   await go(page, 'backup');
   const [file] = await Promise.all([page.waitForEvent('download'), page.locator('#backupBtn').click()]);
   const saved = JSON.parse(fs.readFileSync(await file.path(), 'utf8'));
-  assert.deepEqual(Object.keys(saved), [...Object.keys(ledgerDB()), 'bookId', 'history', 'syncHave'], 'the book id and what it holds of each device travel too');
-  assert.equal(typeof saved.bookId, 'string');
+  assert.deepEqual(Object.keys(saved), [...Object.keys(ledgerDB()), 'history']);
   assert.equal(saved.history.length, 2);
-  const { history, bookId, syncHave, ...ten } = saved;
+  const { history, ...ten } = saved;
   assert.deepEqual(Object.keys(ten), Object.keys(ledgerDB()), 'the ten members as before');
 
   const without = ledgerDB();

@@ -7,7 +7,7 @@ import { SAMPLE } from './demo.js';
 import { expectLists, listsPending, SHORT_LIST, whenListsRead } from './later-lists.js';
 import { scheduleAutoBackup } from './local-store.js';
 import { db } from './state.js';
-import { bookIdChanges, bookIdRefused, bookIdStored, recordChanges } from './sync-log.js';
+import { bookIdChanges, bookIdStored, recordChanges } from './sync-log.js';
 import { clone, isObject, num, own, toNum } from './util.js';
 
 // The stored database laid member by member over a copy of the demo set; unreadable storage gives the
@@ -151,23 +151,21 @@ export async function keepBookId() {
 // Every change stored in IndexedDB is also recorded in the change log, in the same transaction.
 export async function saveChanges(changes, quiet) {
   const had = db.syncHave;
-  const hadId = db.bookId;
   const log = where === 'idb' ? recordChanges(changes) : { ops: [], changes };
   if (where !== 'idb' || !stored) {
     const ok = await saveDB(quiet);
     if (ok && log.ops.length) await writeBookChanges(db, [], { ops: log.ops });
-    if (!ok) putBack(had, hadId);
+    if (!ok) putBack(had);
     return ok;
   }
   if (await writeBookChanges(db, log.changes, { ops: log.ops })) return afterStore(quiet);
-  putBack(had, hadId);
+  putBack(had);
   if (!quiet) alert(SAVE_FAILED);
   return false;
 }
 
-function putBack(have, bookId) {
+function putBack(have) {
   if (have === undefined) delete db.syncHave; else db.syncHave = have;
-  bookIdRefused(bookId);
 }
 
 // Stores the changes of a merge (`changes` as for saveChanges, already made in db) with the change log's

@@ -63,14 +63,6 @@ export function bookIdChanges() {
   return [{ member: 'bookId', before: undefined, after: db.bookId }];
 }
 
-// Takes back a book id that a refused save made (`before`, the id the books had before it), so that
-// memory is as it was and the next save stores the id.
-export function bookIdRefused(before) {
-  if (before !== undefined || db.bookId === undefined) return;
-  delete db.bookId;
-  idStored = false;
-}
-
 // Counts the changes recorded by this page, so that a merge computed meanwhile is computed again.
 let recorded = 0;
 
