@@ -80,17 +80,11 @@ test('the backup file: named with the local date, the whole database as two-spac
   const file = await download(page);
   assert.equal(file.name, 'Movra-Contractor-Backup-2026-07-02.json', '02:00 in Dhaka is 2 July there');
   const text = file.bytes.toString('utf8');
-  // The backup names the books with their id, made and stored first.
-  const withId = JSON.parse(text);
-  const { bookId, ...members } = withId;
-  assert.match(bookId, /^BOOK-/);
-  assert.deepEqual(members, db);
-  assert.deepEqual(Object.keys(members), Object.keys(db), 'member order kept');
-  assert.equal(text, JSON.stringify(withId, null, 2), 'two-space indent, line feeds, no final line break');
+  assert.equal(text, JSON.stringify(db, null, 2), 'two-space indent, line feeds, no final line break, member order kept');
   assert.ok(text.includes('"nameBn": "প্রকল্প আগে"'), 'Bengali as UTF-8, not escaped');
   assert.ok(text.includes(PNG) && text.includes(SVG), 'pictures inline');
   assert.deepEqual(page.dialogs, [], 'no message');
-  assert.deepEqual(JSON.parse(await storedText(page)), withId, 'stored as downloaded, with its id');
+  assert.equal(await storedText(page), JSON.stringify(db), 'storage unchanged');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup');
 });
 
@@ -116,7 +110,7 @@ test('round trip: restoring the downloaded file gives back the same database, by
   assert.equal(await restore(page, first.bytes, first.name), 'Backup restored');
   assert.equal(await page.locator('#nav .navbtn.active').getAttribute('data-page'), 'backup', 'still the backup page');
   const expected = JSON.parse(first.bytes.toString('utf8'));
-  assert.deepEqual(JSON.parse(await storedText(page)), expected, 'stored at once');
+  assert.equal(await storedText(page), JSON.stringify(expected), 'stored at once, compact');
   assert.deepEqual(await page.evaluate(() => window.__app.db), expected);
   assert.deepEqual(await shown(page), seenBefore);
 
@@ -171,10 +165,8 @@ test('accepted files', async t => {
       const page = await open(t, fixture('আগে'));
       await go(page, 'backup');
       assert.equal(await restore(page, c.file), 'Backup restored');
-      // A backup without a book id gets one: the books begin here.
-      const text = await storedText(page);
-      assert.match(JSON.parse(text).bookId, /^BOOK-/);
-      assert.equal(text, JSON.stringify({ ...JSON.parse(Buffer.from(c.file).toString('utf8').replace(/^\uFEFF/, '')), bookId: JSON.parse(text).bookId }));
+      assert.equal(await storedText(page),
+        JSON.stringify(JSON.parse(Buffer.from(c.file).toString('utf8').replace(/^\uFEFF/, ''))));
       await c.check(page);
     });
   }
@@ -281,7 +273,7 @@ test('backup and settings pages: markup in both languages', async t => {
     assert.deepEqual(await page.locator('#main .pagehead h2, #main .pagehead p').allTextContents(), [title, sub]);
     assert.equal(await page.locator('#main .pagehead .toolbar').innerHTML(), '', 'no buttons in the head');
     assert.equal(await page.locator('#main .panel > .toolbar > #backupBtn.primary').textContent(), down);
-    const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel:has(#restoreFile)');
+    const label = page.locator('#main .panel > .toolbar > label.ghost.filelabel');
     assert.equal((await label.textContent()).trim(), rest);
     assert.deepEqual(await label.locator('input').evaluate(e => [e.id, e.type, e.accept]), ['restoreFile', 'file', 'application/json']);
     assert.equal(await page.locator('#main .panel > .notice').first().textContent(), note);

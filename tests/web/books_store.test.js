@@ -127,18 +127,15 @@ test('each change is one transaction that writes only that record, whatever the 
   await page.locator('[data-addsimple="purchases"]').click();
   for (const [k, v] of [['project', 'P'], ['supplier', 'S'], ['material', 'Sand'], ['qty', '2'], ['unit', 'bag'], ['rate', '3'], ['paid', '0']]) await page.locator('#f_' + k).fill(v);
   await page.locator('#simpleForm button[type="submit"]').click();
-  // Each save also puts its changes in the change log and this device's vector (syncHave) in meta.
-  const logged = n => ({ changes: Array(n).fill('put'), meta: ['put'] });
-  // The first save also stores the book id made at start.
-  assert.deepEqual(await writes(), { transactions: 1, put: 3, add: 1, delete: 0, clear: 0, records: ['add'], ...logged(1), meta: ['put', 'put'] }, 'a quick-add');
+  assert.deepEqual(await writes(), { transactions: 1, put: 0, add: 1, delete: 0, clear: 0, records: ['add'] }, 'a quick-add');
 
   await page.locator('#main tbody tr').first().locator('.editentry').click();
   await page.locator('#f_rate').fill('7');
   await page.locator('#simpleForm button[type="submit"]').click();
-  assert.deepEqual(await writes(), { transactions: 1, put: 4, add: 1, delete: 0, clear: 0, records: ['put'], history: ['add'], ...logged(2) }, 'an edit');
+  assert.deepEqual(await writes(), { transactions: 1, put: 1, add: 1, delete: 0, clear: 0, records: ['put'], history: ['add'] }, 'an edit');
 
   await page.locator('#main tbody tr').first().locator('.delentry').click();
-  assert.deepEqual(await writes(), { transactions: 1, put: 3, add: 1, delete: 1, clear: 0, records: ['delete'], history: ['add'], ...logged(2) }, 'a delete');
+  assert.deepEqual(await writes(), { transactions: 1, put: 0, add: 1, delete: 1, clear: 0, records: ['delete'], history: ['add'] }, 'a delete');
 
   const memory = await page.evaluate(() => window.__app.db);
   assert.equal(memory.purchases.length, 300);
@@ -223,10 +220,7 @@ test('restore writes the file in one transaction, and a refused one leaves every
   assert.deepEqual(await restore(file), ['Backup restored']);
   const seen = await writes();
   assert.equal(seen.transactions, 1, 'one transaction');
-  // A backup without a book id gets one: the books begin here.
-  const stored = await storedDB(page);
-  assert.match(stored.bookId, /^BOOK-/);
-  assert.deepEqual(stored, { ...file, bookId: stored.bookId });
+  assert.deepEqual(await storedDB(page), file);
 });
 
 test('a second window follows stored changes through the channel and keeps what is typed', async t => {

@@ -2,7 +2,6 @@
 // store put inline.
 
 import { STORED_PICTURE } from './config.js';
-import { keepBookId } from './db.js';
 import { tr } from './i18n.js';
 import { pictured } from './local-store.js';
 import { backupTimes, noteBackup } from './prefs.js';
@@ -13,8 +12,6 @@ import { $, clone, localStamp, today } from './util.js';
 // inline as data URLs so that the file restores anywhere. The file is built from parts, so pictures
 // together larger than the browser's longest text still fit.
 export async function downloadBackup() {
-  // The file names these books: their id is stored first, so that a device restoring it joins them.
-  await keepBookId();
   const mark = 'movra-picture-' + Math.random().toString(36).slice(2) + '-';
   const inline = [];
   const copy = clone(db);

@@ -2,8 +2,6 @@
 //   records  key [member, n]: one record of the list db[member]; n (a number) keeps the list's order
 //   meta     key member name: settings and every member that is not a list (or an empty list)
 //   history  auto-incremented key: the history of corrections, oldest first
-//   changes  key the change's stamp: the change log that merging with another device reads (merge.js);
-//            the key SYNC_STATE holds this device's own record of its exchanges
 // Values are the records exactly as in memory. Every write is one transaction, all or none.
 
 const NAME = 'movra_contractor';
@@ -12,14 +10,6 @@ const NAME = 'movra_contractor';
 export const BOOKS_CHANNEL = 'movra_contractor_books';
 
 const STORES = ['records', 'meta', 'history'];
-
-// The change log, beside the books; written with them and replaced with them.
-export const LOG = 'changes';
-const ALL = STORES.concat([LOG]);
-
-// The key of the exchange record in the change log's store: after every stamp (stamps begin with a digit
-// or a small letter).
-export const SYNC_STATE = '~sync';
 
 // The open database, or null before openBooks or where IndexedDB cannot be opened.
 let conn = null;
@@ -42,10 +32,10 @@ const committed = tx => new Promise(resolve => {
 // Opens (creating on first use) the database; resolves false when the browser refuses IndexedDB.
 export async function openBooks() {
   try {
-    const request = indexedDB.open(NAME, 2);
+    const request = indexedDB.open(NAME, 1);
     request.onupgradeneeded = () => {
       const idb = request.result;
-      for (const name of ALL) {
+      for (const name of STORES) {
         if (!idb.objectStoreNames.contains(name)) idb.createObjectStore(name, name === 'history' ? { autoIncrement: true } : undefined);
       }
     };
@@ -186,18 +176,17 @@ function putRecord(records, member, n, rec, fresh) {
 // Runs `fill(tx, fresh)` in one read-write transaction over all stores; resolves true once it commits,
 // and only then are the new keys remembered. Any error (a value that cannot be stored, quota, abort)
 // resolves false and leaves what is stored as it was.
-async function write(fill, log) {
+async function write(fill) {
   if (!conn) return false;
   let tx;
   const fresh = new Map();
   try {
-    tx = conn.transaction(ALL, 'readwrite');
+    tx = conn.transaction(STORES, 'readwrite');
   } catch (e) {
     return false;
   }
   const result = committed(tx);
   try {
-    if (log) putLog(tx, log);
     fill(tx, fresh);
   } catch (e) {
     try { tx.abort(); } catch (err) { /* already finished */ }
@@ -207,26 +196,16 @@ async function write(fill, log) {
   return true;
 }
 
-// Adds the change log's `ops` (each keyed by its stamp `s`) and, when given, the exchange record `state`.
-function putLog(tx, { ops, state }) {
-  const store = tx.objectStore(LOG);
-  for (const op of ops || []) store.put(op, op.s);
-  if (state !== undefined) store.put(state, SYNC_STATE);
-}
-
-// Replaces everything stored with `books`. With `log` ({ ops, state }) the change log starts again with
-// it (books that begin: a restore, one's own books); without, the change log stays as it is.
-export function writeAllBooks(books, log) {
+// Replaces everything stored with `books`.
+export function writeAllBooks(books) {
   return write((tx, fresh) => {
-    for (const name of log ? ALL : STORES) tx.objectStore(name).clear();
-    if (log) putLog(tx, log);
+    for (const name of STORES) tx.objectStore(name).clear();
     putAll(tx, books, fresh);
   });
 }
 
-// Stores `changes` ({ member, before, after }, already made in `books`) in one transaction, with the
-// change log's `log` ({ ops, state }) when given.
-export function writeBookChanges(books, changes, log) {
+// Stores `changes` ({ member, before, after }, already made in `books`) in one transaction.
+export function writeBookChanges(books, changes) {
   return write((tx, fresh) => {
     const records = tx.objectStore('records');
     // Records placed in list order, so that each one finds its earlier neighbour already keyed.
@@ -264,7 +243,7 @@ export function writeBookChanges(books, changes, log) {
         }
       };
     }
-  }, log);
+  });
 }
 
 // Stores the added and edited records at their places. A new key is added, never put, so that a
@@ -312,11 +291,4 @@ function place({ member, list, at, old }, fresh, lastStored) {
 function renumber(records, member, list, fresh) {
   records.delete(IDBKeyRange.bound([member, -Infinity], [member, Infinity]));
   list.forEach((rec, n) => putRecord(records, member, n, rec, fresh));
-}
-
-// This device's record of its exchanges (SYNC_STATE), or null when none is stored.
-export async function readSyncState() {
-  if (!conn) return null;
-  const tx = conn.transaction(LOG, 'readonly');
-  return (await done(tx.objectStore(LOG).get(SYNC_STATE))) ?? null;
 }

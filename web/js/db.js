@@ -7,7 +7,6 @@ import { SAMPLE } from './demo.js';
 import { expectLists, listsPending, SHORT_LIST, whenListsRead } from './later-lists.js';
 import { scheduleAutoBackup } from './local-store.js';
 import { db } from './state.js';
-import { bookIdChanges, bookIdStored, recordChanges } from './sync-log.js';
 import { clone, isObject, num, own, toNum } from './util.js';
 
 // The stored database laid member by member over a copy of the demo set; unreadable storage gives the
@@ -112,12 +111,12 @@ function afterStore(quiet) {
 // JSON). When the browser refuses (storage full), db keeps the change in memory, the stored copy stays
 // as it was, the user is told unless `quiet`, and the result is false: a caller keeps its form open
 // then. Stored books are handed to the automatic backup, and, unless `quiet`, storage over NEARLY_FULL
-// is told once. `begin` (books that begin: a restore, one's own books) starts the change log again.
-export async function saveDB(quiet, begin) {
+// is told once.
+export async function saveDB(quiet) {
   // A whole write waits for the lists still being read, so that none is stored empty.
   if (listsPending()) await whenListsRead();
   let ok;
-  if (where === 'idb') ok = await writeAllBooks(db, begin ? { ops: [] } : undefined);
+  if (where === 'idb') ok = await writeAllBooks(db);
   else {
     try {
       localStorage.setItem(DBKEY, JSON.stringify(db));
@@ -126,20 +125,9 @@ export async function saveDB(quiet, begin) {
       ok = false;
     }
   }
-  if (ok) {
-    bookIdStored();
-    return afterStore(quiet);
-  }
+  if (ok) return afterStore(quiet);
   if (!quiet) alert(SAVE_FAILED);
   return false;
-}
-
-// Stores the book id when it is not stored yet (before a backup or an exchange names it).
-export async function keepBookId() {
-  const changes = bookIdChanges();
-  if (!changes.length) return;
-  if (where === 'idb' && stored) await writeBookChanges(db, changes);
-  else if (where === 'local' && localStorage.getItem(DBKEY) !== null) await saveDB(true);
 }
 
 // A change of the books, already made in memory: the record `before` of db[member] (null when added)
@@ -148,32 +136,10 @@ export async function keepBookId() {
 // Stores the changes all or none, in one transaction, and resolves true; when storage refuses, what is
 // stored stays as it was, the user is told unless `quiet`, and it resolves false: the caller puts memory
 // back and keeps its form open.
-// Every change stored in IndexedDB is also recorded in the change log, in the same transaction.
 export async function saveChanges(changes, quiet) {
-  const had = db.syncHave;
-  const log = where === 'idb' ? recordChanges(changes) : { ops: [], changes };
-  if (where !== 'idb' || !stored) {
-    const ok = await saveDB(quiet);
-    if (ok && log.ops.length) await writeBookChanges(db, [], { ops: log.ops });
-    if (!ok) putBack(had);
-    return ok;
-  }
-  if (await writeBookChanges(db, log.changes, { ops: log.ops })) return afterStore(quiet);
-  putBack(had);
+  if (where !== 'idb' || !stored) return saveDB(quiet);
+  if (await writeBookChanges(db, changes)) return afterStore(quiet);
   if (!quiet) alert(SAVE_FAILED);
-  return false;
-}
-
-function putBack(have) {
-  if (have === undefined) delete db.syncHave; else db.syncHave = have;
-}
-
-// Stores the changes of a merge (`changes` as for saveChanges, already made in db) with the change log's
-// `log` ({ ops, state }), all or none; nothing of it is recorded again as this device's change.
-export async function saveMerged(changes, log) {
-  if (where !== 'idb') return false;
-  if (!stored) return (await saveDB(true)) && writeBookChanges(db, [], log);
-  if (await writeBookChanges(db, changes.concat(bookIdChanges()), log)) return afterStore(true);
   return false;
 }
 

@@ -54,9 +54,7 @@ function valueText(key, v) {
 }
 
 function historyItem(entry) {
-  // A conflict of a merge shows the version that did not stand before the one that stands.
-  const conflict = entry.action === 'conflict';
-  const edit = entry.action === 'edit' || conflict;
+  const edit = entry.action === 'edit';
   const before = isObject(entry.before) ? entry.before : {};
   const after = edit && isObject(entry.after) ? entry.after : null;
   const postedSome = v => Array.isArray(v) && v.length > 0;
@@ -66,7 +64,7 @@ function historyItem(entry) {
   const heads = after ? [tr('field'), tr('before'), tr('after')] : [tr('field'), tr('before')];
   const cells = list => list.map(v => `<span>${v}</span>`).join('');
   return `<div class="historyentry"><div class="historyhead"><span class="status ${edit ? 'ok' : 'low'}">` +
-    `${esc(tr(conflict ? 'conflictEntry' : edit ? 'edited' : 'deleted'))}</span> <b>${esc(collectionLabel(entry.collection))}</b> • ` +
+    `${esc(tr(edit ? 'edited' : 'deleted'))}</span> <b>${esc(collectionLabel(entry.collection))}</b> • ` +
     `${shown(entry.id)} • <small>${esc(momentText(entry.time))}</small></div>` +
     `<div class="diff${after ? ' three' : ''}"><div class="diffrow diffhead">${cells(heads.map(esc))}</div>` +
     keys.map(k => `<div class="diffrow${changed(k) ? ' changed' : ''}">` +

@@ -11,7 +11,6 @@ import ROW_WINDOW_WORDS from './words/row-window.js';
 import MEND_WORDS from './words/mends.js';
 import SITE_STOCK_WORDS from './words/site-stock.js';
 import { SUBCONTRACT_WORDS } from './words/subcontracts.js';
-import SYNC_WORDS from './words/sync.js';
 
 export function projectName(p) {
   return lang === 'bn' ? p.nameBn : p.nameEn;
@@ -116,7 +115,7 @@ const T = {
   }
 };
 
-for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS, MEND_WORDS, SITE_STOCK_WORDS, SUBCONTRACT_WORDS, SYNC_WORDS]) {
+for (const words of [BILL_WORDS, CHEQUE_WORDS, OLD_ENTRIES, OWN_BOOKS, ACCOUNT_WORDS, ROW_WINDOW_WORDS, MEND_WORDS, SITE_STOCK_WORDS, SUBCONTRACT_WORDS]) {
   Object.assign(T.bn, words.bn);
   Object.assign(T.en, words.en);
 }

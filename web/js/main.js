@@ -9,7 +9,6 @@ import { offerRecovery } from './pages/backup.js';
 import { PAGE_DEFINITION } from './pages/index.js';
 import { definePages, followOtherBooks, followOtherWindow, render, renderNav, setLang, tick, toggleTheme } from './shell.js';
 import { bindSignIn } from './signin.js';
-import { booksBegin } from './sync.js';
 import { local, localAsked, page, setDb, setLocalAsked, setPage } from './state.js';
 import { fitColumns } from './tables.js';
 import { $, $$ } from './util.js';
@@ -32,7 +31,6 @@ async function start() {
   if (localStorage.getItem(THEMEKEY) === 'light') document.body.classList.add('light');
   if (localStorage.getItem(AUTHKEY)) $('#loginPage').classList.add('hidden');
   setDb(await books);
-  booksBegin();
   // Asks the browser to keep the books when space runs short; it may decline.
   if (booksPlace() === 'idb' && navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
   setLang(localStorage.getItem(LANGKEY) ?? 'bn');

@@ -8,7 +8,6 @@ import { emptiedBackupName, keepNamedBackup } from './local-store.js';
 import { downloadBackup } from './backup-file.js';
 import { render, renderNav } from './shell.js';
 import { db, lang, localAsked, setDb } from './state.js';
-import { newBookId } from './sync-log.js';
 import { esc } from './util.js';
 
 // The records of every list of `books` (the history of corrections not counted).
@@ -48,12 +47,8 @@ export async function startOwnBooks(emptying) {
     return;
   }
   const previous = db;
-  const books = Object.fromEntries(Object.entries(previous).map(([member, v]) => [member, Array.isArray(v) ? [] : v]));
-  // Books that begin: a new book id, and no changes held from any device.
-  books.bookId = newBookId();
-  delete books.syncHave;
-  setDb(books);
-  if (!(await saveDB(false, true))) {
+  setDb(Object.fromEntries(Object.entries(previous).map(([member, v]) => [member, Array.isArray(v) ? [] : v])));
+  if (!(await saveDB())) {
     setDb(previous);
     return;
   }

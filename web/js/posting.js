@@ -209,7 +209,7 @@ function plus(a, b) {
 
 // A set of record changes made in memory over `books`: each touched list is replaced by a copy once and
 // each touched record by a changed copy once, so `undo` puts the books back exactly and `changes` names
-// every record as { member, before, after, posted: true }.
+// every record as { member, before, after }.
 export function changeSet(books) {
   const lists = new Map();
   const copies = new Map();
@@ -245,9 +245,8 @@ export function changeSet(books) {
       else if (at >= 0) list.splice(at, 1);
       else if (after) list.push(after);
     },
-    // Each change made by posting is marked `posted`: the entry carries it, not the record's own change.
     changes() {
-      return Array.from(copies, ([after, { member, before }]) => ({ member, before, after, posted: true }));
+      return Array.from(copies, ([after, { member, before }]) => ({ member, before, after }));
     },
     undo() {
       lists.forEach((list, member) => { books[member] = list; });

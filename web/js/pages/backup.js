@@ -8,8 +8,6 @@ import { NAMED_BACKUP, autoBackups, backupDate, deleteNamedBackup, keepNamedBack
 import { backupTimes } from '../prefs.js';
 import { bindPage, pageHead, render, renderNav } from '../shell.js';
 import { db, local, localAsked, setDb } from '../state.js';
-import { syncDrawn, syncSection } from '../sync.js';
-import { ensureBookId } from '../sync-log.js';
 import { $, esc, fileSize, localStamp, today } from '../util.js';
 
 const INVALID_BACKUP = 'Invalid backup file';
@@ -21,7 +19,7 @@ export function backup() {
     `<label class="ghost filelabel">${esc(tr('restore'))} <input id="restoreFile" type="file" accept="application/json"></label>` +
     '</div><div class="notice">' +
     bx('ব্যাকআপে প্রজেক্ট, ছবি, ম্যাটেরিয়াল, শ্রমিক ও হিসাব থাকবে।', 'Backup includes projects, images, materials, workers and accounts.') +
-    '</div></div>' + startAgainPanel() + syncSection() + storagePanel() +
+    '</div></div>' + startAgainPanel() + storagePanel() +
     `<div class="panel stack" id="autoBackups"><h3>${esc(tr('autoBackups'))}</h3>` +
     `<div class="notice">${esc(tr(local.store ? 'loading' : 'autoBackupsNone'))}</div></div>` +
     (local.store ? `<div class="panel stack" id="namedBackups"><h3>${esc(tr('namedBackups'))}</h3>` +
@@ -71,7 +69,6 @@ async function showStorage() {
 // Runs once the backup page is drawn: the storage figures, the automatic and the named backups.
 export function backupDrawn() {
   showStorage();
-  syncDrawn();
   return Promise.all([showAutoBackups(), showNamedBackups()]);
 }
 
@@ -207,14 +204,12 @@ async function restoreText(text) {
     return;
   }
   if ((await localAsked).store) await moveInlinePictures(value);
-  // Books restored keep their id (a device joins books so); a backup of an earlier version gets one.
-  ensureBookId(value);
   const previous = db;
   setDb(value);
   try {
     renderNav();
     render();
-    if (await saveDB(true, true)) {
+    if (await saveDB(true)) {
       alert('Backup restored');
       await warnWhenNearlyFull();
       return;

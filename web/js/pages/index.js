@@ -10,7 +10,6 @@ import { ledgerCsv } from '../ledger-table.js';
 import { printEstimate, printReport, printStatement } from '../print.js';
 import { chooseStatementPeriod, openStatement, statementCsv } from '../statement.js';
 import { startOwnBooks } from '../own-books.js';
-import { exportChanges, importChanges } from '../sync.js';
 import { showPage } from '../shell.js';
 import { db, page } from '../state.js';
 import { openWageSheet } from '../wage-sheet.js';
@@ -71,8 +70,6 @@ const BINDINGS = [
   ['[data-addsimple]', 'click', e => simpleModal(e.currentTarget.dataset.addsimple)],
   ['#backupBtn', 'click', () => downloadBackup()],
   ['#restoreFile', 'change', e => restoreBackup(e)],
-  ['#syncExport', 'click', () => exportChanges()],
-  ['#syncImport', 'change', e => importChanges(e)],
   ['.autorestore', 'click', e => restoreAutoBackup(e.currentTarget.dataset.name)],
   ['.namedrestore', 'click', e => restoreNamedBackup(e.currentTarget.dataset.name)],
   ['.nameddelete', 'click', e => removeNamedBackup(e.currentTarget.dataset.name)],
